@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/value.h"
+
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +25,29 @@ public:
     virtual void endRow() = 0;
 };
 
+// A named parameter of a command text, written `:NAME` in the text.
+struct ProviderParam {
+    std::string name;
+    Value value;
+};
+
 // Runs a command text and streams its rows into a sink. Implemented over the
 // database connection; tests can supply rows from memory.
 class Provider {
 public:
     virtual ~Provider() = default;
     virtual void fetch(const std::string& commandText, RowSink& sink) = 0;
+
+    // A command text with bound values (a detail set's master key, a search
+    // text). Providers that bind parameters override this; the default only
+    // serves texts without parameters.
+    virtual void fetchWithParams(const std::string& commandText,
+                                 const std::vector<ProviderParam>& params, RowSink& sink)
+    {
+        if (!params.empty())
+            throw std::logic_error("This provider does not bind parameters");
+        fetch(commandText, sink);
+    }
 };
 
 } // namespace nb

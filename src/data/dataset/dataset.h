@@ -1,0 +1,224 @@
+#pragma once
+
+#include "data/dataset/bookmark.h"
+#include "data/dataset/data_error.h"
+#include "data/dataset/dataset_state.h"
+#include "data/dataset/field.h"
+#include "data/dataset/provider.h"
+#include "data/dataset/row_store.h"
+#include "data/value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nb {
+
+class DataSource;
+
+// An in-memory record set filled from a provider, browsed through a cursor,
+// edited one record at a time, never written back: changes stay in memory and
+// in a change log. Every error is a DataError whose text starts with the
+// dataset's name; an exception thrown by an event handler (a rule's
+// SilentAbort included) propagates unchanged, and the dataset is left as it
+// was before the failing step.
+class DataSet {
+public:
+    using Event = std::function<void(DataSet&)>;
+
+    explicit DataSet(std::string name, std::vector<FieldDef> fieldDefs = {});
+    ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // --- Fields (added while closed) ---
+    Field& addField(FieldDef def);
+    std::size_t fieldCount() const { return fieldList_.size(); }
+    const std::vector<Field*>& fields() const { return fieldList_; }
+    Field& field(std::size_t index) const { return *fields_.at(index); }
+    // Names compare without regard to case.
+    Field* findField(std::string_view name) const;
+    Field& fieldByName(std::string_view name) const; // DataError "Field 'X' not found"
+
+    // --- Source ---
+    void setProvider(Provider* provider) { provider_ = provider; }
+    Provider* provider() const { return provider_; }
+    void setCommandText(std::string text) { commandText_ = std::move(text); }
+    const std::string& commandText() const { return commandText_; }
+    // Bound values of the command text, handed to the provider with it.
+    void setParam(const std::string& name, Value value);
+    void clearParams() { params_.clear(); }
+    const std::vector<ProviderParam>& params() const { return params_; }
+
+    // Reads every row of the command text. Columns meet non-calculated
+    // fields by name without regard to case; other columns are ignored,
+    // fields without a column read null. Cursor on the first row, bof set.
+    void open();
+    // Opens with no rows and no provider (sets built in memory).
+    void createDataSet();
+    void close();
+    bool active() const { return state_ != DataSetState::Inactive; }
+    // Refetches every row and returns to the same row position; refused
+    // while the change log holds anything.
+    void refresh();
+    // Adds a row at the end as if the source had delivered it: no events,
+    // not logged, the cursor stays. Values in field order; calculated
+    // fields' entries are ignored, missing ones are null.
+    void appendRecord(const std::vector<Value>& values);
+
+    // --- State ---
+    DataSetState state() const { return state_; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // A field of the edit buffer has been written since edit/insert began.
+    bool modified() const { return modified_; }
+    // Inserts, modifications and deletions posted since the set opened.
+    std::size_t changeCount() const { return changeCount_; }
+
+    // --- Navigation ---
+    void first();
+    void prior();
+    void next();
+    void last();
+    // Moves by n records (negative: backwards), stopping at either end,
+    // which then sets bof or eof.
+    void moveBy(int n);
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const { return rows_.empty(); }
+    // A record being inserted counts as a row until it is cancelled.
+    std::size_t recordCount() const { return rows_.size(); }
+    // 1-based position of the current record; during onCalcFields the
+    // position of the record being calculated; 0 when there is no record.
+    int recNo() const;
+    // 0-based index of the cursor's row (0 when empty).
+    std::size_t currentRow() const { return cursor_; }
+
+    // --- Editing ---
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    // The navigator's Delete.
+    void remove();
+    // Removes every row; a pending edit is finished first.
+    void emptyDataSet();
+
+    // Exact comparison of the whole value (text case-sensitive). Finishes a
+    // pending edit first. Not found: cursor and state unchanged.
+    bool locate(std::string_view fieldName, const Value& value);
+
+    // --- Bookmarks ---
+    Bookmark getBookmark() const;
+    bool bookmarkValid(const Bookmark& bookmark) const;
+    void gotoBookmark(const Bookmark& bookmark); // DataError when not valid
+
+    // --- Controls ---
+    // Nesting: data sources hear nothing until the last enable, which sends
+    // one data change.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return controlsDisabled_ > 0; }
+
+    // --- Reading rows without moving the cursor (for views) ---
+    // The row being edited reads from its edit buffer; calculated fields are
+    // computed for the row asked for.
+    Value valueAt(std::size_t row, std::size_t fieldIndex) const;
+    std::string textAt(std::size_t row, std::size_t fieldIndex) const;
+    std::string displayText(std::size_t row, std::size_t fieldIndex) const { return textAt(row, fieldIndex); }
+
+    // --- Events ---
+    Event onNewRecord;
+    Event beforePost;
+    Event afterPost;
+    Event beforeDelete;
+    Event afterScroll;
+    Event afterOpen;
+    // May write calculated fields only; recNo() is the calculated record's.
+    Event onCalcFields;
+
+private:
+    friend class Field;
+    friend class DataSource;
+
+    // Field access on behalf of Field.
+    Value currentValue(std::size_t fieldIndex) const;
+    void writeValue(Field& field, Value value);
+
+    void attachSource(DataSource* source);
+    void detachSource(DataSource* source);
+
+    [[noreturn]] void fail(const std::string& text) const;
+    void checkActive() const;
+    void checkBrowseAllowsChange() const;
+    void finishPendingEdit();
+    void moveTo(std::size_t row);
+    void setState(DataSetState state);
+    void clearFlagsUnlessEmpty();
+    void fetchRows();
+    void resetRows();
+    void beginNewRecord(std::size_t position);
+    void discardInsert();
+    Value storedValue(std::size_t row, std::size_t fieldIndex) const;
+    Value calculatedValue(std::size_t row, std::size_t fieldIndex) const;
+    void invalidateCalcCache() const;
+    std::vector<Value> bySlot(const std::vector<Value>& byField) const;
+
+    void notifyStateChange();
+    void notifyDataChange(Field* field);
+    void runScrollEvent();
+
+    std::string name_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<Field*> fieldList_;
+    detail::RowLayout layout_;
+
+    Provider* provider_ = nullptr;
+    std::string commandText_;
+    std::vector<ProviderParam> params_;
+
+    DataSetState state_ = DataSetState::Inactive;
+    bool readOnly_ = false;
+    std::vector<detail::PackedRow> rows_; // the inserting row is an empty block
+    std::size_t cursor_ = 0;
+    bool bof_ = false;
+    bool eof_ = false;
+    std::uint32_t nextRowId_ = 1;
+    std::uint32_t pendingRowId_ = 0;
+
+    std::vector<Value> editBuffer_; // by field, while editing or inserting
+    bool modified_ = false;
+    std::size_t insertedBefore_ = 0; // cursor to return to when an insert is cancelled
+    std::size_t changeCount_ = 0;
+
+    // Calculated values of one row, recomputed when the row or any data changes.
+    mutable std::vector<Value> calcBuffer_;
+    mutable std::size_t calcRow_ = 0;
+    mutable bool calcValid_ = false;
+    mutable bool calculating_ = false;
+
+    int controlsDisabled_ = 0;
+    std::vector<DataSource*> sources_;
+};
+
+// Keeps a dataset's controls disabled for a scope, so a loop over its rows
+// repaints nothing and one data change goes out at the end.
+class ControlsDisabledScope {
+public:
+    explicit ControlsDisabledScope(DataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
+    ~ControlsDisabledScope() { dataSet_.enableControls(); }
+    ControlsDisabledScope(const ControlsDisabledScope&) = delete;
+    ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
+
+private:
+    DataSet& dataSet_;
+};
+
+} // namespace nb
