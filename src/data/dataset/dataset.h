@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,10 +75,12 @@ public:
     void appendRecord(const std::vector<Value>& values);
 
     // --- State ---
-    DataSetState state() const { return state_; }
+    DataSetState state() const { return calculating_ ? DataSetState::CalcFields : state_; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
-    // A field of the edit buffer has been written since edit/insert began.
+    // A field has been written since edit began, or since onNewRecord set
+    // the defaults of a new record: a record holding only its defaults counts
+    // as unchanged, and moving away from it discards it.
     bool modified() const { return modified_; }
     // Inserts, modifications and deletions posted since the set opened.
     std::size_t changeCount() const { return changeCount_; }
@@ -148,32 +152,34 @@ private:
     friend class Field;
     friend class DataSource;
 
-    // Field access on behalf of Field.
+    // On behalf of Field.
     Value currentValue(std::size_t fieldIndex) const;
-    void writeValue(Field& field, Value value);
+    void writeValue(Field& field, const Value& value);
 
     void attachSource(DataSource* source);
     void detachSource(DataSource* source);
+    template <typename Notify> void forEachSource(Notify notify);
+    void notifyStateChange();
+    void notifyDataChange(Field* field);
 
     [[noreturn]] void fail(const std::string& text) const;
     void checkActive() const;
-    void checkBrowseAllowsChange() const;
+    void checkCanModify() const;
+    bool editing() const;
+    std::vector<FieldDef> fieldDefs() const;
+
+    std::vector<detail::PackedRow> fetchRows();
+    void startBrowsing(std::vector<detail::PackedRow> rows);
     void finishPendingEdit();
-    void moveTo(std::size_t row);
+    void startNewRecord(std::size_t position);
+    void dropNewRecord();
     void setState(DataSetState state);
-    void clearFlagsUnlessEmpty();
-    void fetchRows();
-    void resetRows();
-    void beginNewRecord(std::size_t position);
-    void discardInsert();
-    Value storedValue(std::size_t row, std::size_t fieldIndex) const;
+    void scrolled();
+    void runAfterScroll();
+    bool storedEquals(std::size_t row, std::size_t slot, const Value& wanted) const;
+    std::optional<std::size_t> rowOfId(std::uint32_t id) const;
     Value calculatedValue(std::size_t row, std::size_t fieldIndex) const;
     void invalidateCalcCache() const;
-    std::vector<Value> bySlot(const std::vector<Value>& byField) const;
-
-    void notifyStateChange();
-    void notifyDataChange(Field* field);
-    void runScrollEvent();
 
     std::string name_;
     std::vector<std::unique_ptr<Field>> fields_;
@@ -195,7 +201,7 @@ private:
 
     std::vector<Value> editBuffer_; // by field, while editing or inserting
     bool modified_ = false;
-    std::size_t insertedBefore_ = 0; // cursor to return to when an insert is cancelled
+    std::size_t cursorBeforeInsert_ = 0; // where a cancelled insert returns to
     std::size_t changeCount_ = 0;
 
     // Calculated values of one row, recomputed when the row or any data changes.
@@ -205,20 +211,39 @@ private:
     mutable bool calculating_ = false;
 
     int controlsDisabled_ = 0;
+    DataSetState stateWhenDisabled_ = DataSetState::Inactive;
     std::vector<DataSource*> sources_;
 };
 
 // Keeps a dataset's controls disabled for a scope, so a loop over its rows
-// repaints nothing and one data change goes out at the end.
+// repaints nothing and one data change goes out at the end. A listener's
+// error from that last notification propagates, unless the scope is being
+// left by another exception already.
 class ControlsDisabledScope {
 public:
-    explicit ControlsDisabledScope(DataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
-    ~ControlsDisabledScope() { dataSet_.enableControls(); }
+    explicit ControlsDisabledScope(DataSet& dataSet)
+        : dataSet_(dataSet), exceptionsAtStart_(std::uncaught_exceptions())
+    {
+        dataSet_.disableControls();
+    }
+    ~ControlsDisabledScope() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == exceptionsAtStart_) {
+            dataSet_.enableControls();
+            return;
+        }
+        try {
+            dataSet_.enableControls();
+        } catch (...) {
+            // The exception already on its way is the one to report.
+        }
+    }
     ControlsDisabledScope(const ControlsDisabledScope&) = delete;
     ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
 
 private:
     DataSet& dataSet_;
+    int exceptionsAtStart_;
 };
 
 } // namespace nb

@@ -32,6 +32,12 @@ struct FieldDef {
 // onCalcFields.
 class Field {
 public:
+    // Only a dataset makes fields.
+    class Key {
+        friend class DataSet;
+        Key() = default;
+    };
+    Field(Key, DataSet& dataSet, FieldDef def, std::size_t index);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -79,9 +85,6 @@ public:
     std::function<void(Field&)> onValidate;
 
 private:
-    friend class DataSet;
-    Field(DataSet& dataSet, FieldDef def, std::size_t index);
-
     DataSet* dataSet_;
     FieldDef def_;
     std::size_t index_;
