@@ -1,0 +1,137 @@
+#include "platform/process_launcher.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nb {
+
+namespace {
+
+class Pipe {
+public:
+    Pipe()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            m_read = fds[0];
+            m_write = fds[1];
+        }
+    }
+    ~Pipe()
+    {
+        closeRead();
+        closeWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool ok() const { return m_read >= 0; }
+    int readEnd() const { return m_read; }
+    int writeEnd() const { return m_write; }
+    void closeRead()
+    {
+        if (m_read >= 0)
+            ::close(m_read);
+        m_read = -1;
+    }
+    void closeWrite()
+    {
+        if (m_write >= 0)
+            ::close(m_write);
+        m_write = -1;
+    }
+
+private:
+    int m_read = -1;
+    int m_write = -1;
+};
+
+// Between fork and exec only async-signal-safe calls are allowed, so the
+// child reports a failure by writing errno into the pipe and leaving.
+[[noreturn]] void failChild(int reportFd)
+{
+    const int error = errno;
+    [[maybe_unused]] const auto ignored = ::write(reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Runs in the grandchild: a clean signal state, no descriptor of ours
+// beyond the standard three, then the program.
+[[noreturn]] void execProgram(const char* program, char* const argv[], const char* workingDir, int reportFd)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &defaultAction, nullptr);
+
+    // Our descriptors (a lock file, the database) must not live on in the program.
+    ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    if (workingDir && ::chdir(workingDir) != 0)
+        failChild(reportFd);
+    ::execv(program, argv);
+    failChild(reportFd);
+}
+
+} // namespace
+
+bool startDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workingDir)
+{
+    if (program.empty())
+        return false;
+    // Made absolute first: a working folder must not change which file runs.
+    std::error_code ec;
+    const std::string programPath = std::filesystem::absolute(program, ec).string();
+    if (ec)
+        return false;
+
+    std::vector<std::string> argStrings;
+    argStrings.reserve(args.size() + 1);
+    argStrings.push_back(program);
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const char* dir = workingDir.empty() ? nullptr : workingDir.c_str();
+
+    Pipe report;
+    if (!report.ok())
+        return false;
+
+    // Fork twice: the middle process exits at once and is reaped here, so
+    // the program is adopted by init and never becomes our zombie.
+    const pid_t middle = ::fork();
+    if (middle < 0)
+        return false;
+    if (middle == 0) {
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child < 0)
+            failChild(report.writeEnd());
+        if (child == 0)
+            execProgram(programPath.c_str(), argv.data(), dir, report.writeEnd());
+        ::_exit(0);
+    }
+    report.closeWrite();
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    // The pipe closes on a successful exec; anything read is the child's errno.
+    int childError = 0;
+    ssize_t n;
+    while ((n = ::read(report.readEnd(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    return n == 0;
+}
+
+} // namespace nb
