@@ -1,0 +1,255 @@
+#include "data/datapacket.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace nb {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+[[noreturn]] void throwInvalid(const std::string& path, const std::string& why)
+{
+    throw DataPacketError(quoted(path) + " is not a valid data packet: " + why);
+}
+
+std::string readWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DataPacketError("Cannot open file " + quoted(path) + ": " + std::strerror(errno));
+    std::string content;
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const auto n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            content.append(buffer.data(), static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            throw DataPacketError("Cannot read file " + quoted(path) + ": " + std::strerror(error));
+        }
+    }
+    ::close(fd);
+    return content;
+}
+
+std::int64_t parseBoolean(const std::string& text)
+{
+    if (sameName(text, "true") || text == "1")
+        return 1;
+    if (sameName(text, "false") || text == "0")
+        return 0;
+    throw ConversionError("'" + text + "' is not a valid boolean value");
+}
+
+Value readValue(const DataPacketField& field, const std::string& text)
+{
+    switch (field.kind()) {
+    case DataPacketValueKind::Integer:
+        return field.fieldType == "boolean" ? parseBoolean(text) : parseInteger(text);
+    case DataPacketValueKind::Float:
+        return parseFloat(text);
+    case DataPacketValueKind::Text:
+        break;
+    }
+    return text;
+}
+
+// Shortest text that reads back as the same double.
+std::string exactFloatText(double d)
+{
+    std::array<char, 32> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string writtenValue(const DataPacketField& field, const Value& value)
+{
+    switch (field.kind()) {
+    case DataPacketValueKind::Integer: {
+        const std::int64_t n = valueToInteger(value);
+        if (field.fieldType == "boolean")
+            return n != 0 ? "TRUE" : "FALSE";
+        return std::to_string(n);
+    }
+    case DataPacketValueKind::Float:
+        return exactFloatText(valueToDouble(value));
+    case DataPacketValueKind::Text:
+        break;
+    }
+    return valueToText(value);
+}
+
+std::vector<DataPacketField> readFields(const std::string& path, const pugi::xml_node& fieldsNode)
+{
+    std::vector<DataPacketField> fields;
+    for (const pugi::xml_node& node : fieldsNode.children("FIELD")) {
+        DataPacketField field;
+        field.name = node.attribute("attrname").value();
+        field.fieldType = node.attribute("fieldtype").value();
+        if (field.name.empty())
+            throwInvalid(path, "a FIELD has no attrname");
+        for (const auto& earlier : fields) {
+            if (sameName(earlier.name, field.name))
+                throwInvalid(path, "field " + field.name + " is defined twice");
+        }
+        if (const auto width = node.attribute("WIDTH")) {
+            try {
+                field.width = static_cast<int>(parseInteger(width.value()));
+            } catch (const ConversionError& e) {
+                throwInvalid(path, "field " + field.name + ": " + e.what());
+            }
+        }
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+} // namespace
+
+DataPacketValueKind valueKindOf(std::string_view fieldType)
+{
+    static constexpr std::array<std::string_view, 9> wholeNumberTypes{
+        "i1", "i2", "i4", "i8", "ui1", "ui2", "ui4", "ui8", "boolean"};
+    static constexpr std::array<std::string_view, 3> floatTypes{"r8", "fixed", "fixedFMT"};
+    for (const auto type : wholeNumberTypes) {
+        if (fieldType == type)
+            return DataPacketValueKind::Integer;
+    }
+    for (const auto type : floatTypes) {
+        if (fieldType == type)
+            return DataPacketValueKind::Float;
+    }
+    return DataPacketValueKind::Text;
+}
+
+std::optional<std::size_t> DataPacket::fieldIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (sameName(fields[i].name, name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+DataPacket readDataPacket(const std::string& path)
+{
+    const std::string content = readWholeFile(path);
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size());
+    if (!parsed)
+        throwInvalid(path, std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+
+    const pugi::xml_node root = document.child("DATAPACKET");
+    if (!root)
+        throwInvalid(path, "it has no DATAPACKET");
+    const pugi::xml_node metadata = root.child("METADATA");
+    if (!metadata)
+        throwInvalid(path, "it has no METADATA");
+    const pugi::xml_node fieldsNode = metadata.child("FIELDS");
+    if (!fieldsNode)
+        throwInvalid(path, "it has no FIELDS");
+    const pugi::xml_node rowData = root.child("ROWDATA");
+    if (!rowData)
+        throwInvalid(path, "it has no ROWDATA");
+
+    DataPacket packet;
+    packet.fields = readFields(path, fieldsNode);
+    for (const pugi::xml_node& rowNode : rowData.children("ROW")) {
+        std::vector<Value> row;
+        row.reserve(packet.fields.size());
+        for (const DataPacketField& field : packet.fields) {
+            const pugi::xml_attribute attribute = rowNode.attribute(field.name.c_str());
+            if (!attribute) {
+                row.emplace_back();
+                continue;
+            }
+            try {
+                row.push_back(readValue(field, attribute.value()));
+            } catch (const ConversionError& e) {
+                throwInvalid(path, "row " + std::to_string(packet.rows.size() + 1) + ", field " + field.name
+                                       + ": " + e.what());
+            }
+        }
+        packet.rows.push_back(std::move(row));
+    }
+    return packet;
+}
+
+void writeDataPacket(const std::string& path, const DataPacket& packet)
+{
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("standalone") = "yes";
+
+    pugi::xml_node root = document.append_child("DATAPACKET");
+    root.append_attribute("Version") = "2.0";
+    pugi::xml_node metadata = root.append_child("METADATA");
+    pugi::xml_node fieldsNode = metadata.append_child("FIELDS");
+    for (const DataPacketField& field : packet.fields) {
+        pugi::xml_node node = fieldsNode.append_child("FIELD");
+        node.append_attribute("attrname") = field.name.c_str();
+        node.append_attribute("fieldtype") = field.fieldType.c_str();
+        if (field.width > 0)
+            node.append_attribute("WIDTH") = field.width;
+    }
+    metadata.append_child("PARAMS");
+
+    pugi::xml_node rowData = root.append_child("ROWDATA");
+    for (std::size_t r = 0; r < packet.rows.size(); ++r) {
+        const auto& row = packet.rows[r];
+        if (row.size() != packet.fields.size())
+            throw DataPacketError("Cannot write " + quoted(path) + ": row " + std::to_string(r + 1) + " has "
+                                  + std::to_string(row.size()) + " values for "
+                                  + std::to_string(packet.fields.size()) + " fields");
+        pugi::xml_node rowNode = rowData.append_child("ROW");
+        for (std::size_t f = 0; f < row.size(); ++f) {
+            if (isNull(row[f]))
+                continue;
+            try {
+                rowNode.append_attribute(packet.fields[f].name.c_str())
+                    = writtenValue(packet.fields[f], row[f]).c_str();
+            } catch (const ConversionError& e) {
+                throw DataPacketError("Cannot write " + quoted(path) + ": row " + std::to_string(r + 1)
+                                      + ", field " + packet.fields[f].name + ": " + e.what());
+            }
+        }
+    }
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw DataPacketError("Cannot write " + quoted(path) + ": " + std::strerror(errno));
+    document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    out.close();
+    if (!out)
+        throw DataPacketError("Cannot write " + quoted(path) + ": the file could not be completed");
+}
+
+} // namespace nb

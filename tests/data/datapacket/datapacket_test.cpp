@@ -1,0 +1,176 @@
+#include "data/datapacket.h"
+#include "platform/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace nb {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const char* const PowerDat =
+    R"(<?xml version="1.0" standalone="yes"?>)"
+    R"(<DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+    R"(<FIELD attrname="Form_name" fieldtype="string" WIDTH="40"/>)"
+    R"(<FIELD attrname="S_INSERT" fieldtype="i4"/>)"
+    R"(<FIELD attrname="RATE" fieldtype="r8"/>)"
+    R"(<FIELD attrname="ACTIVE" fieldtype="boolean"/>)"
+    R"(<FIELD attrname="PHOTO" fieldtype="bin.hex" SUBTYPE="Binary"/>)"
+    R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
+    R"(<ROW Form_name="FormNoteBatch" S_INSERT="1" RATE="1.5" ACTIVE="TRUE" PHOTO="0A"/>)"
+    R"(<ROW RowState="4" S_INSERT="-2" Form_name="應收票據 &quot;&amp;&lt;" ACTIVE="false"/>)"
+    R"(<ROW Form_name="FormNoteBatch"/>)"
+    R"(</ROWDATA></DATAPACKET>)";
+
+TEST(DataPacketReadTest, TypesValuesByFieldAndKeepsFileOrder)
+{
+    TempDir dir;
+    writeFile(dir.file("Power.dat"), PowerDat);
+    const DataPacket packet = readDataPacket(dir.file("Power.dat"));
+
+    ASSERT_EQ(packet.fields.size(), 5u);
+    EXPECT_EQ(packet.fields[0].name, "Form_name");
+    EXPECT_EQ(packet.fields[0].width, 40);
+    EXPECT_EQ(packet.fields[1].fieldType, "i4");
+    EXPECT_EQ(packet.fields[4].kind(), DataPacketValueKind::Text);
+
+    const std::vector<std::vector<Value>> expected{
+        {std::string("FormNoteBatch"), std::int64_t{1}, 1.5, std::int64_t{1}, std::string("0A")},
+        {std::string("應收票據 \"&<"), std::int64_t{-2}, Value{}, std::int64_t{0}, Value{}},
+        {std::string("FormNoteBatch"), Value{}, Value{}, Value{}, Value{}},
+    };
+    EXPECT_EQ(packet.rows, expected);
+
+    EXPECT_EQ(packet.fieldIndex("s_insert"), 1u);
+    EXPECT_EQ(packet.fieldIndex("S_DELETE"), std::nullopt);
+}
+
+TEST(DataPacketReadTest, MapsEveryKnownFieldType)
+{
+    const std::pair<const char*, DataPacketValueKind> cases[] = {
+        {"string", DataPacketValueKind::Text},      {"string.uni", DataPacketValueKind::Text},
+        {"wstring", DataPacketValueKind::Text},     {"i1", DataPacketValueKind::Integer},
+        {"i2", DataPacketValueKind::Integer},       {"i4", DataPacketValueKind::Integer},
+        {"i8", DataPacketValueKind::Integer},       {"ui1", DataPacketValueKind::Integer},
+        {"ui8", DataPacketValueKind::Integer},      {"boolean", DataPacketValueKind::Integer},
+        {"r8", DataPacketValueKind::Float},         {"fixed", DataPacketValueKind::Float},
+        {"fixedFMT", DataPacketValueKind::Float},   {"date", DataPacketValueKind::Text},
+        {"", DataPacketValueKind::Text},
+    };
+    for (const auto& [type, kind] : cases)
+        EXPECT_EQ(valueKindOf(type), kind) << type;
+}
+
+TEST(DataPacketWriteTest, WhatIsWrittenReadsBackTheSame)
+{
+    TempDir dir;
+    DataPacket packet;
+    packet.fields = {{"DEP_NO", "string", 10}, {"ACC_LINK", "string", 1}, {"COUNT", "i4", 0},
+                     {"RATE", "r8", 0},        {"FLAG", "boolean", 0}};
+    packet.rows = {
+        {std::string("D01"), std::string("Y"), std::int64_t{7}, 0.1, std::int64_t{1}},
+        {std::string("業務部 \"<&>'\ttab\r\nline"), Value{}, std::int64_t{-9000000000}, 1e-300, std::int64_t{0}},
+        {std::string(""), std::string("N"), Value{}, Value{}, Value{}},
+    };
+    writeDataPacket(dir.file("Vantrel.dat"), packet);
+
+    const std::string text = readFile(dir.file("Vantrel.dat"));
+    EXPECT_TRUE(text.starts_with(R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA>)"))
+        << text;
+    EXPECT_NE(text.find(R"(<FIELD attrname="DEP_NO" fieldtype="string" WIDTH="10"/>)"), std::string::npos) << text;
+
+    const DataPacket back = readDataPacket(dir.file("Vantrel.dat"));
+    ASSERT_EQ(back.fields.size(), packet.fields.size());
+    for (std::size_t i = 0; i < back.fields.size(); ++i) {
+        EXPECT_EQ(back.fields[i].name, packet.fields[i].name);
+        EXPECT_EQ(back.fields[i].fieldType, packet.fields[i].fieldType);
+        EXPECT_EQ(back.fields[i].width, packet.fields[i].width);
+    }
+    // An empty text stays an empty text rather than becoming null.
+    EXPECT_EQ(back.rows, packet.rows);
+}
+
+TEST(DataPacketWriteTest, RefusesRowsThatDoNotFitAndUnwritablePaths)
+{
+    TempDir dir;
+    DataPacket packet;
+    packet.fields = {{"S_INSERT", "i4", 0}};
+
+    packet.rows = {{std::int64_t{1}, std::int64_t{2}}};
+    EXPECT_THROW(writeDataPacket(dir.file("Power.dat"), packet), DataPacketError);
+    packet.rows = {{std::string("yes")}};
+    EXPECT_THROW(writeDataPacket(dir.file("Power.dat"), packet), DataPacketError);
+
+    packet.rows = {{std::int64_t{1}}};
+    const std::string unreachable = dir.file("missing/Power.dat");
+    try {
+        writeDataPacket(unreachable, packet);
+        FAIL() << "write into a missing folder succeeded";
+    } catch (const DataPacketError& e) {
+        EXPECT_NE(std::string(e.what()).find(unreachable), std::string::npos) << e.what();
+    }
+}
+
+struct BadFileCase {
+    const char* name;
+    // nullptr: no file at all; "<dir>": a folder in its place.
+    const char* content;
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadFileCase& c)
+{
+    return os << c.name;
+}
+
+class DataPacketErrorTest : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(DataPacketErrorTest, NamesTheFileAndTheReason)
+{
+    TempDir dir;
+    const std::string path = dir.file("Power.dat");
+    const char* content = GetParam().content;
+    if (content && std::string(content) == "<dir>")
+        std::filesystem::create_directory(path);
+    else if (content)
+        writeFile(path, content);
+
+    try {
+        readDataPacket(path);
+        FAIL() << "read succeeded";
+    } catch (const DataPacketError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+    }
+}
+
+#define FIELDS_I4 R"(<METADATA><FIELDS><FIELD attrname="S_INSERT" fieldtype="i4"/></FIELDS></METADATA>)"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataPacketErrorTest,
+    ::testing::Values(
+        BadFileCase{"MissingFile", nullptr, "No such file"},
+        BadFileCase{"FolderInItsPlace", "<dir>", "Is a directory"},
+        BadFileCase{"Empty", "", "No document element"},
+        BadFileCase{"MalformedXml", "<DATAPACKET><METADATA>", "at offset"},
+        BadFileCase{"OtherRoot", "<PACKET/>", "no DATAPACKET"},
+        BadFileCase{"NoMetadata", "<DATAPACKET><ROWDATA/></DATAPACKET>", "no METADATA"},
+        BadFileCase{"NoFields", "<DATAPACKET><METADATA/><ROWDATA/></DATAPACKET>", "no FIELDS"},
+        BadFileCase{"NoRowData", "<DATAPACKET>" FIELDS_I4 "</DATAPACKET>", "no ROWDATA"},
+        BadFileCase{"FieldWithoutName", R"(<DATAPACKET><METADATA><FIELDS><FIELD fieldtype="i4"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>)",
+                    "no attrname"},
+        BadFileCase{"BadWholeNumber", "<DATAPACKET>" FIELDS_I4 R"(<ROWDATA><ROW S_INSERT="1"/><ROW S_INSERT="x1"/></ROWDATA></DATAPACKET>)",
+                    "row 2, field S_INSERT: 'x1' is not a valid integer value"},
+        BadFileCase{"BadFloat", R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="RATE" fieldtype="r8"/></FIELDS></METADATA><ROWDATA><ROW RATE="1,5"/></ROWDATA></DATAPACKET>)",
+                    "'1,5' is not a valid floating point value"},
+        BadFileCase{"BadBoolean", R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="B" fieldtype="boolean"/></FIELDS></METADATA><ROWDATA><ROW B="maybe"/></ROWDATA></DATAPACKET>)",
+                    "'maybe' is not a valid boolean value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace nb
