@@ -1,0 +1,121 @@
+#include "forms/base_data_form.h"
+
+#include "data/dataset/dataset.h"
+#include "forms/toolbar.h"
+#include "platform/silent_abort.h"
+
+#include <stdexcept>
+
+namespace nb {
+
+BaseDataForm::BaseDataForm(std::string componentName, std::string caption, UserInterface& ui, std::string hostDir)
+    : componentName_(std::move(componentName))
+    , caption_(std::move(caption))
+    , ui_(ui)
+    , hostDir_(std::move(hostDir))
+{
+    stateChange_ = DataSource1.onStateChange([this] { DataSource1StateChange(); });
+}
+
+void BaseDataForm::FormCreate()
+{
+    rights.load(hostDir_ + "Power.dat");
+}
+
+void BaseDataForm::FormShow()
+{
+    if (CheckRight("S_BROWSE") != 1)
+        Timer1.setEnabled(true);
+}
+
+void BaseDataForm::Timer1Timer()
+{
+    Timer1.setEnabled(false);
+    ui_.showMessage("權限不足");
+    ui_.minimize();
+    ui_.requestClose();
+}
+
+void BaseDataForm::DataSource1StateChange()
+{
+    if (auto text = stateLineText(DataSource1.state()))
+        bsSkinStatusPanel1.setText(*text);
+}
+
+void BaseDataForm::clickButton(std::string_view buttonName)
+{
+    const ToolButtonSpec* button = findToolButton(buttonName);
+    if (!button)
+        throw std::invalid_argument("No toolbar button " + std::string(buttonName));
+    runClickHandler(buttonName);
+    DataSet* dataSet = DataSource1.dataSet();
+    if (button->recordButton && dataSet && dataSet->active())
+        performRecordOperation(button->operation, *dataSet);
+}
+
+void BaseDataForm::executeAction(std::string_view actionName)
+{
+    for (const auto& action : functionKeyActions())
+        if (action.name == actionName)
+            return clickButton(action.buttonName);
+    throw std::invalid_argument("No action " + std::string(actionName));
+}
+
+bool BaseDataForm::isButtonEnabled(std::string_view buttonName) const
+{
+    const ToolButtonSpec* button = findToolButton(buttonName);
+    return button && nb::isButtonEnabled(*button, DataSource1.dataSet());
+}
+
+void BaseDataForm::runClickHandler(std::string_view name)
+{
+    using Handler = void (BaseDataForm::*)();
+    static constexpr struct {
+        std::string_view button;
+        Handler handler;
+    } handlers[] = {
+        {"dbSBtnNew1", &BaseDataForm::dbSBtnNew1Click},
+        {"dbSBtnDelete1", &BaseDataForm::dbSBtnDelete1Click},
+        {"dbSBtnEdit", &BaseDataForm::dbSBtnEditClick},
+        {"dbSBtnSave", &BaseDataForm::dbSBtnSaveClick},
+        {"dbSBtnFirst", &BaseDataForm::dbSBtnFirstClick},
+        {"dbSBtnPrior", &BaseDataForm::dbSBtnPriorClick},
+        {"dbSBtnNext", &BaseDataForm::dbSBtnNextClick},
+        {"dbSBtnLast", &BaseDataForm::dbSBtnLastClick},
+        {"SpeedButton1", &BaseDataForm::SpeedButton1Click},
+        {"SpeedButton2", &BaseDataForm::SpeedButton2Click},
+        {"SpeedButtonA", &BaseDataForm::SpeedButtonAClick},
+        {"SpeedButtonN", &BaseDataForm::SpeedButtonNClick},
+    };
+    for (const auto& entry : handlers)
+        if (entry.button == name)
+            return (this->*entry.handler)();
+}
+
+int BaseDataForm::CheckRight(std::string_view column) const
+{
+    return rights.CheckRight(componentName_, column);
+}
+
+void BaseDataForm::requireRight(std::string_view column)
+{
+    if (CheckRight(column) == 1)
+        return;
+    ui_.showMessage("權限不足...!");
+    throw SilentAbort();
+}
+
+void BaseDataForm::dbSBtnNew1Click() { requireRight("S_INSERT"); }
+void BaseDataForm::dbSBtnDelete1Click() { requireRight("S_DELETE"); }
+void BaseDataForm::dbSBtnEditClick() { requireRight("S_EDIT"); }
+void BaseDataForm::dbSBtnSaveClick() { requireRight("S_POST"); }
+void BaseDataForm::dbSBtnFirstClick() { requireRight("S_BROWSE"); }
+void BaseDataForm::dbSBtnPriorClick() { requireRight("S_BROWSE"); }
+void BaseDataForm::dbSBtnNextClick() { requireRight("S_BROWSE"); }
+void BaseDataForm::dbSBtnLastClick() { requireRight("S_BROWSE"); }
+void BaseDataForm::SpeedButton1Click() { requireRight("S_BROWSE"); }
+void BaseDataForm::SpeedButton2Click() { requireRight("S_PRINT"); }
+void BaseDataForm::SpeedButtonAClick() { requireRight("S_AGREE"); }
+void BaseDataForm::SpeedButtonNClick() { ui_.requestClose(); }
+
+} // namespace nb

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace nb {
+
+// State of one control as the window logic sees it. The widget that shows it
+// listens through onChanged; tests read it directly.
+class ControlModel {
+public:
+    explicit ControlModel(std::string name) : name_(std::move(name)) {}
+    virtual ~ControlModel() = default;
+    ControlModel(const ControlModel&) = delete;
+    ControlModel& operator=(const ControlModel&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled)
+    {
+        if (enabled_ == enabled)
+            return;
+        enabled_ = enabled;
+        changed();
+    }
+
+    std::function<void()> onChanged;
+
+protected:
+    void changed()
+    {
+        if (onChanged)
+            onChanged();
+    }
+
+private:
+    std::string name_;
+    bool enabled_ = true;
+};
+
+class TextControl : public ControlModel {
+public:
+    using ControlModel::ControlModel;
+    const std::string& text() const { return text_; }
+    void setText(std::string text)
+    {
+        if (text_ == text)
+            return;
+        text_ = std::move(text);
+        changed();
+    }
+
+private:
+    std::string text_;
+};
+
+class CheckControl : public ControlModel {
+public:
+    using ControlModel::ControlModel;
+    bool checked() const { return checked_; }
+    void setChecked(bool checked)
+    {
+        if (checked_ == checked)
+            return;
+        checked_ = checked;
+        changed();
+    }
+
+private:
+    bool checked_ = false;
+};
+
+// A timer is on while enabled; the widget layer fires its handler.
+class TimerControl : public ControlModel {
+public:
+    TimerControl(std::string name, int intervalMs) : ControlModel(std::move(name)), intervalMs_(intervalMs)
+    {
+        setEnabled(false);
+    }
+    int interval() const { return intervalMs_; }
+
+private:
+    int intervalMs_;
+};
+
+} // namespace nb

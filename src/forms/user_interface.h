@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+namespace nb {
+
+enum class DialogType { Warning, Error, Information, Confirmation };
+
+namespace DialogButton {
+constexpr unsigned Ok = 1;
+constexpr unsigned Cancel = 2;
+constexpr unsigned Yes = 4;
+constexpr unsigned No = 8;
+} // namespace DialogButton
+
+// Results of a message box, as the suite's rules compare them.
+namespace ModalResult {
+constexpr int None = 0;
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace ModalResult
+
+// The one way the window logic reaches the person at the screen. The Qt
+// layer implements it with real boxes; tests answer it from a script.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // The default error box: the error's text, an error icon, one OK button.
+    virtual void showError(const std::string& text) = 0;
+    // The plain message box: text, no icon, one OK button.
+    virtual void showMessage(const std::string& text) = 0;
+    // The form's own message box; returns the ModalResult of the button pressed.
+    virtual int messageDlg(const std::string& text, DialogType type, unsigned buttons, int helpContext) = 0;
+    // Puts the keyboard focus on the control of that name.
+    virtual void setFocus(const std::string& controlName) = 0;
+    // A close request to the window: ends its modal run with result Cancel.
+    virtual void requestClose() = 0;
+    virtual void minimize() = 0;
+};
+
+// A warning with a single OK button.
+inline void showWarning(UserInterface& ui, const std::string& text)
+{
+    ui.messageDlg(text, DialogType::Warning, DialogButton::Ok, 0);
+}
+
+// A question with Yes and No; only Yes agrees.
+inline bool askYesNo(UserInterface& ui, const std::string& text)
+{
+    return ui.messageDlg(text, DialogType::Confirmation, DialogButton::Yes | DialogButton::No, 0)
+        == ModalResult::Yes;
+}
+
+} // namespace nb

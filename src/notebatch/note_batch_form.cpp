@@ -1,0 +1,168 @@
+#include "notebatch/note_batch_form.h"
+
+#include "data/notebatch_fields.h"
+#include "notebatch/voucher_display.h"
+
+namespace nb {
+
+namespace {
+constexpr const char* kConnectionName = "Lodmar";
+} // namespace
+
+NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
+    : BaseDataForm(ComponentName, Caption, environment.ui, environment.hostDir)
+    , SQLConnection1(kConnectionName)
+    , SQLConnection2(kConnectionName)
+    , browseProvider(SQLConnection1)
+    , SQLQuery1(SQLConnection1, "SQLQuery1")
+    , SQL_DepName(SQLConnection1, "SQL_DepName")
+    , SQL_ACC(SQLConnection1, "SQL_ACC")
+    , SQLQuery9(SQLConnection1, "SQLQuery9")
+    , SQL_ID(SQLConnection2, "SQL_ID")
+    , SQLQuery2(SQLConnection2, "SQLQuery2")
+    , SQLQuery3(SQLConnection2, "SQLQuery3")
+    , SQL_Master(SQLConnection2, "SQL_Master")
+    , SQL_Sub(SQLConnection2, "SQL_Sub")
+    , CDS_NoteBatchMaster("CDS_NoteBatchMaster", headerFields())
+    , CDS_NoteBatchSub("CDS_NoteBatchSub", lineFields())
+    , CDS_BankAccount("CDS_BankAccount", bankAccountFields())
+    , CDS_AccDep("CDS_AccDep", departmentFields())
+    , ACDS("ACDS")
+    , env_(std::move(environment))
+    , settings_(env_.hostDir, ComponentName)
+{
+    CheckBox1.setChecked(true);
+    buildLayout();
+}
+
+NoteBatchForm::~NoteBatchForm() = default;
+
+void NoteBatchForm::buildLayout()
+{
+    CDS_NoteBatchMaster.setProvider(&browseProvider);
+    CDS_NoteBatchMaster.setCommandText("select * from NOTEBATCH_MASTER\norder by MASTERBILLID");
+    CDS_NoteBatchMaster.afterOpen = [this](DataSet& ds) { CDS_NoteBatchMasterAfterOpen(ds); };
+    CDS_NoteBatchMaster.afterScroll = [this](DataSet& ds) { CDS_NoteBatchMasterAfterScroll(ds); };
+
+    CDS_NoteBatchSub.setProvider(&browseProvider);
+    CDS_NoteBatchSub.setCommandText("select * from NOTEBATCH_SUB");
+    CDS_NoteBatchSub.onCalcFields = [](DataSet& lines) {
+        lines.fieldByName("RECID").setAsInteger(lines.recNo());
+    };
+
+    CDS_BankAccount.setProvider(&browseProvider);
+    CDS_BankAccount.setCommandText("select * from BANK_ACCOUNT");
+    CDS_AccDep.setProvider(&browseProvider);
+    CDS_AccDep.setCommandText("select * from ACC_DEPART");
+
+    DataSource1.setDataSet(&CDS_NoteBatchMaster);
+    DataSource2.setDataSet(&CDS_NoteBatchSub);
+    bankAccountSource.setDataSet(&CDS_BankAccount);
+    departmentSource.setDataSet(&CDS_AccDep);
+    headerDataChange_ = DataSource1.onDataChange([this](Field* field) { DataSource1DataChange(field); });
+
+    SQLConnection1.connect();
+    CDS_NoteBatchMaster.open();
+    CDS_AccDep.open();
+}
+
+void NoteBatchForm::FormCreate()
+{
+    BaseDataForm::FormCreate();
+    registerForm();
+    env_.user.CurrentUserId = settings_.readUserId();
+    for (const char* image : {"Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp"})
+        if (env_.loadImage)
+            env_.loadImage(image);
+    settings_.readWorkstation(ACDS, env_.user);
+    settings_.applyAccountingLink(CheckBox1, env_.user);
+}
+
+void NoteBatchForm::FormClose()
+{
+    // A Bill.ini that cannot be written is reported once; it must not keep
+    // the window from closing.
+    try {
+        settings_.rememberAccountingLink(CheckBox1);
+    } catch (const std::exception& e) {
+        ui().showError(e.what());
+    }
+}
+
+void NoteBatchForm::FormDestroy() {}
+
+void NoteBatchForm::registerForm()
+{
+    SQLQuery1.close();
+    SQLQuery1.clearSql();
+    SQLQuery1.addLine("select * from sys_formdata where form_name = :FORM_NAME");
+    SQLQuery1.setParam("FORM_NAME", std::string(ComponentName));
+    SQLQuery1.open();
+    if (!SQLQuery1.field("Form_name").asString().empty())
+        return;
+    SQLQuery1.close();
+    SQLQuery1.clearSql();
+    SQLQuery1.addLine("insert into SYS_FORMDATA(Form_name,Form_caption,master_table) ");
+    SQLQuery1.addLine(" values(:FORM_NAME,:FORM_CAPTION,:MASTER_TABLE)");
+    SQLQuery1.setParam("FORM_NAME", std::string(ComponentName));
+    SQLQuery1.setParam("FORM_CAPTION", std::string(Caption));
+    SQLQuery1.setParam("MASTER_TABLE", std::string("PROVIDER"));
+    SQLQuery1.execSql();
+}
+
+void NoteBatchForm::reloadLines()
+{
+    CDS_NoteBatchSub.close();
+    CDS_NoteBatchSub.setCommandText("SELECT * FROM NOTEBATCH_SUB WHERE MASTERBILLID = :MASTERBILLID");
+    CDS_NoteBatchSub.clearParams();
+    CDS_NoteBatchSub.setParam("MASTERBILLID", CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
+    CDS_NoteBatchSub.open();
+}
+
+void NoteBatchForm::DataSource1DataChange(Field*)
+{
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+        MaskEdit1.setText(CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString());
+    showDepartmentName();
+    ShowVoucher();
+}
+
+void NoteBatchForm::showDepartmentName()
+{
+    SQL_DepName.close();
+    SQL_DepName.clearSql();
+    SQL_DepName.addLine("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
+    SQL_DepName.setParam("DEP_NO", CDS_NoteBatchMaster.fieldByName("DEP_NO").asString());
+    SQL_DepName.open();
+    Edit1.setText(SQL_DepName.field(std::size_t{0}).asString());
+}
+
+void NoteBatchForm::ShowVoucher()
+{
+    const Voucher voucher = findVoucher(SQL_ACC, CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
+    ED_SourceID.setText(voucher.number);
+    ED_SourceMark.setText(voucher.memo);
+}
+
+bool NoteBatchForm::beginHeaderEdit()
+{
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+        requireRight("S_EDIT");
+    DataSource1.edit();
+    const auto state = CDS_NoteBatchMaster.state();
+    return state == DataSetState::Edit || state == DataSetState::Insert;
+}
+
+void NoteBatchForm::wwDBLookupCombo1BeforeDropDown()
+{
+    if (!CDS_BankAccount.active())
+        CDS_BankAccount.open();
+}
+
+void NoteBatchForm::wwDBLookupCombo3BeforeDropDown()
+{
+    if (!CDS_AccDep.active())
+        CDS_AccDep.open();
+}
+
+} // namespace nb

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "data/dataset/data_source.h"
+#include "data/dataset/dataset.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/query.h"
+#include "data/sql_provider.h"
+#include "forms/base_data_form.h"
+#include "forms/controls.h"
+#include "notebatch/user_context.h"
+#include "notebatch/workstation_settings.h"
+#include "platform/clock.h"
+#include "platform/date_settings.h"
+
+#include <functional>
+#include <string>
+
+namespace nb {
+
+// Everything the cashing window needs from where it runs.
+struct NoteBatchEnvironment {
+    UserInterface& ui;
+    UserContext& user;
+    std::string hostDir;
+    const Clock& clock;
+    DateSettings dateSettings;
+    // Loads one check-mark image by bare file name (relative to the current
+    // folder); raises when it cannot. The widget layer keeps the images.
+    std::function<void(const std::string& fileName)> loadImage;
+};
+
+// The cashing window's logic: batch cashing of notes receivable. Building it
+// connects the browse connection and opens the headers and departments, so a
+// database that cannot be reached fails the construction.
+class NoteBatchForm : public BaseDataForm {
+public:
+    static constexpr const char* ComponentName = "FormNoteBatch";
+    static constexpr const char* Caption = "應收票據批次兌現";
+
+    explicit NoteBatchForm(NoteBatchEnvironment environment);
+    ~NoteBatchForm() override;
+
+    // --- Window events ---
+    void FormCreate() override;
+    void FormClose() override;
+    void FormDestroy() override;
+
+    // --- Master and detail ---
+    void CDS_NoteBatchMasterAfterOpen(DataSet&) { reloadLines(); }
+    void CDS_NoteBatchMasterAfterScroll(DataSet&) { reloadLines(); }
+    void DataSource1DataChange(Field* field);
+    void wwDBLookupCombo1BeforeDropDown();
+    void wwDBLookupCombo3BeforeDropDown();
+    // Automatic edit of a bound header control: the edit right first, as the
+    // Edit button checks it. True when the header is then being edited.
+    bool beginHeaderEdit();
+
+    // --- Voucher display ---
+    void ShowVoucher();
+
+    const UserContext& user() const { return env_.user; }
+    const NoteBatchEnvironment& environment() const { return env_; }
+
+    // Data components, named as the suite names them.
+    fb::Connection SQLConnection1;
+    fb::Connection SQLConnection2;
+    SqlProvider browseProvider;
+    fb::Query SQLQuery1;
+    fb::Query SQL_DepName;
+    fb::Query SQL_ACC;
+    fb::Query SQLQuery9;
+    fb::Query SQL_ID;
+    fb::Query SQLQuery2;
+    fb::Query SQLQuery3;
+    fb::Query SQL_Master;
+    fb::Query SQL_Sub;
+    DataSet CDS_NoteBatchMaster;
+    DataSet CDS_NoteBatchSub;
+    DataSet CDS_BankAccount;
+    DataSet CDS_AccDep;
+    DataSet ACDS;
+    DataSource DataSource2;
+    DataSource DS_Search;
+    DataSource bankAccountSource;
+    DataSource departmentSource;
+
+    // Controls whose contents the logic writes.
+    TextControl MaskEdit1{"MaskEdit1"};
+    TextControl Edit1{"Edit1"};
+    TextControl ED_SourceID{"ED_SourceID"};
+    TextControl ED_SourceMark{"ED_SourceMark"};
+    CheckControl CheckBox1{"CheckBox1"};
+
+private:
+    void buildLayout();
+    void registerForm();
+    void reloadLines();
+    void showDepartmentName();
+
+    NoteBatchEnvironment env_;
+    WorkstationSettings settings_;
+    Subscription headerDataChange_;
+};
+
+} // namespace nb
