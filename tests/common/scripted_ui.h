@@ -1,0 +1,41 @@
+#pragma once
+
+#include "forms/user_interface.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace nb::test {
+
+// Answers the window logic's boxes from a script and remembers what it was
+// shown, in order, as "error: ...", "message: ...", "warning: ...",
+// "question: ...", "focus: ...", "close", "minimize".
+class ScriptedUi : public UserInterface {
+public:
+    std::vector<std::string> log;
+    std::deque<int> answers; // for questions; an empty script answers No
+
+    void showError(const std::string& text) override { log.push_back("error: " + text); }
+    void showMessage(const std::string& text) override { log.push_back("message: " + text); }
+    int messageDlg(const std::string& text, DialogType type, unsigned, int) override
+    {
+        if (type != DialogType::Confirmation) {
+            log.push_back("warning: " + text);
+            return ModalResult::Ok;
+        }
+        log.push_back("question: " + text);
+        if (answers.empty())
+            return ModalResult::No;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void setFocus(const std::string& controlName) override { log.push_back("focus: " + controlName); }
+    void requestClose() override { log.push_back("close"); }
+    void minimize() override { log.push_back("minimize"); }
+
+    std::string last() const { return log.empty() ? std::string() : log.back(); }
+};
+
+} // namespace nb::test
