@@ -14,10 +14,10 @@ class DataSet;
 enum class FieldType { Text, Float, Integer };
 
 struct FieldDef {
-    std::string name;
+    std::string name{};
     FieldType type = FieldType::Text;
     int size = 20; // text length in characters
-    std::string displayLabel;
+    std::string displayLabel{};
     bool required = false;
     bool calculated = false;
     bool readOnly = false;
