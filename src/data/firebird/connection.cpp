@@ -1,0 +1,238 @@
+#include "data/firebird/connection.h"
+
+#include "data/firebird/database_error.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace nb::fb {
+
+namespace {
+
+std::vector<unsigned char> transactionParameters(const ConnectionDefinition& definition)
+{
+    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write};
+    switch (definition.isolation) {
+    case TransIsolation::RepeatableRead:
+        tpb.push_back(isc_tpb_concurrency);
+        break;
+    case TransIsolation::DirtyRead:
+        tpb.insert(tpb.end(), {isc_tpb_read_committed, isc_tpb_no_rec_version});
+        break;
+    case TransIsolation::ReadCommitted:
+        tpb.insert(tpb.end(), {isc_tpb_read_committed, isc_tpb_rec_version});
+        break;
+    }
+    tpb.push_back(definition.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    return tpb;
+}
+
+const char* const kNoActiveTransaction = "There is no active transaction";
+
+} // namespace
+
+Connection::Connection(std::string definitionName) : definitionName_(std::move(definitionName)) {}
+
+Connection::Connection(std::string definitionName, ConnectionDefinition definition)
+    : definitionName_(std::move(definitionName)), definitionGiven_(true), definition_(std::move(definition))
+{
+}
+
+Connection::~Connection()
+{
+    try {
+        disconnect();
+    } catch (...) {
+        // The attachment is dropped either way; there is no one left to tell.
+    }
+    for (ConnectionClient* client : clients_)
+        client->forgetConnection();
+}
+
+void Connection::connect()
+{
+    if (connected())
+        return;
+    if (!definitionGiven_)
+        definition_ = ConnectionDefinition::load(definitionName_);
+    attach(*definition_);
+}
+
+void Connection::ensureConnected()
+{
+    connect();
+}
+
+void Connection::attach(const ConnectionDefinition& definition)
+{
+    try {
+        Status status;
+        Owned<Firebird::IXpbBuilder> dpb(
+            util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        if (!definition.userName.empty())
+            dpb->insertString(&status, isc_dpb_user_name, definition.userName.c_str());
+        if (!definition.password.empty())
+            dpb->insertString(&status, isc_dpb_password, definition.password.c_str());
+        if (!definition.roleName.empty())
+            dpb->insertString(&status, isc_dpb_sql_role_name, definition.roleName.c_str());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(&status, isc_dpb_sql_dialect, definition.sqlDialect);
+
+        Ref<Firebird::IProvider> provider(master()->getDispatcher());
+        attachment_.reset(provider->attachDatabase(&status, definition.database.c_str(),
+                                                   dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+    } catch (const Firebird::FbException& failure) {
+        raiseEngineError(failure, {}, definition.password);
+    }
+}
+
+void Connection::disconnect()
+{
+    for (ConnectionClient* client : clients_)
+        client->releaseStatements();
+    rollbackQuietly(transaction_);
+    endRetainedTransaction();
+    if (!attachment_)
+        return;
+    Ref<Firebird::IAttachment> attachment = std::move(attachment_);
+    callEngine({}, [&] {
+        Status status;
+        attachment->detach(&status);
+        attachment.release();  // a successful detach gives up the reference
+    });
+}
+
+void Connection::startTransaction()
+{
+    ensureConnected();
+    if (transaction_)
+        throw DatabaseError("A transaction is already active");
+    endRetainedTransaction();
+    transaction_ = beginTransaction();
+}
+
+void Connection::commit()
+{
+    if (!transaction_)
+        throw DatabaseError(kNoActiveTransaction);
+    callEngine({}, [&] {
+        Status status;
+        if (definition_->commitRetain) {
+            transaction_->commitRetaining(&status);
+            retained_ = std::move(transaction_);
+        } else {
+            transaction_->commit(&status);
+            transaction_.release();  // a successful commit gives up the reference
+        }
+    });
+}
+
+void Connection::rollback()
+{
+    if (!transaction_)
+        throw DatabaseError(kNoActiveTransaction);
+    // A transaction whose rollback fails is dead to us as well: the engine
+    // rolls it back when the attachment ends.
+    Ref<Firebird::ITransaction> transaction = std::move(transaction_);
+    callEngine({}, [&] {
+        Status status;
+        transaction->rollback(&status);
+        transaction.release();  // a successful rollback gives up the reference
+    });
+}
+
+Firebird::IAttachment* Connection::attachment()
+{
+    ensureConnected();
+    return attachment_.get();
+}
+
+unsigned Connection::dialect()
+{
+    ensureConnected();
+    return static_cast<unsigned>(definition_->sqlDialect);
+}
+
+Ref<Firebird::ITransaction> Connection::explicitTransaction()
+{
+    if (!transaction_)
+        return nullptr;
+    transaction_->addRef();
+    return Ref<Firebird::ITransaction>(transaction_.get());
+}
+
+Ref<Firebird::ITransaction> Connection::startShortTransaction()
+{
+    ensureConnected();
+    return beginTransaction();
+}
+
+Ref<Firebird::ITransaction> Connection::beginTransaction()
+{
+    const std::vector<unsigned char> tpb = transactionParameters(*definition_);
+    return callEngine({}, [&] {
+        Status status;
+        return Ref<Firebird::ITransaction>(
+            attachment_->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
+    });
+}
+
+void Connection::endRetainedTransaction() noexcept
+{
+    if (!retained_)
+        return;
+    try {
+        Status status;
+        retained_->commit(&status);
+        retained_.release();
+    } catch (const Firebird::FbException&) {
+        rollbackQuietly(retained_);
+    }
+}
+
+void Connection::rollbackQuietly(Ref<Firebird::ITransaction>& transaction) noexcept
+{
+    if (!transaction)
+        return;
+    try {
+        Status status;
+        transaction->rollback(&status);
+        transaction.release();
+    } catch (const Firebird::FbException&) {
+        transaction.reset();  // the engine drops it with the attachment
+    }
+}
+
+void Connection::addClient(ConnectionClient* client)
+{
+    clients_.push_back(client);
+}
+
+void Connection::removeClient(ConnectionClient* client) noexcept
+{
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+TransactionGuard::TransactionGuard(Connection& connection) : connection_(connection)
+{
+    connection_.startTransaction();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (committed_ || !connection_.inTransaction())
+        return;
+    try {
+        connection_.rollback();
+    } catch (...) {
+        // Rolling back on the way out of a failure must not hide that failure.
+    }
+}
+
+void TransactionGuard::commit()
+{
+    connection_.commit();
+    committed_ = true;
+}
+
+} // namespace nb::fb

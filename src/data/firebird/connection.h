@@ -1,0 +1,101 @@
+#pragma once
+
+#include "data/firebird/connection_definition.h"
+#include "data/firebird/fb_client.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nb::fb {
+
+// Something that keeps statements or cursors of a connection: the connection
+// makes it let go of them before the attachment ends, and tells it when the
+// connection itself goes away.
+class ConnectionClient {
+public:
+    virtual void releaseStatements() noexcept = 0;
+    virtual void forgetConnection() noexcept = 0;
+
+protected:
+    ~ConnectionClient() = default;
+};
+
+// One attachment to the database named by a connection definition, with at
+// most one explicit transaction. Statements run outside it take effect when
+// they complete. Two Connection objects are two attachments.
+class Connection {
+public:
+    explicit Connection(std::string definitionName);
+    // Connects with `definition` instead of reading the definition files.
+    Connection(std::string definitionName, ConnectionDefinition definition);
+    // Detaches without committing; never throws.
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const std::string& definitionName() const { return definitionName_; }
+    // The definition of the present attachment, or the one given at construction.
+    const std::optional<ConnectionDefinition>& definition() const { return definition_; }
+
+    // Reads the definition now and attaches; nothing when already connected.
+    void connect();
+    // Attach-at-first-use for a connection that is not connected up front.
+    void ensureConnected();
+    bool connected() const { return attachment_ != nullptr; }
+    // Closes every statement of the connection, rolls back an open
+    // transaction and detaches.
+    void disconnect();
+
+    void startTransaction();
+    bool inTransaction() const { return transaction_ != nullptr; }
+    // A failed commit leaves the transaction open for a rollback.
+    void commit();
+    // Raises "There is no active transaction" when none is open.
+    void rollback();
+
+    // What statements of this library need; each connects first.
+    Firebird::IAttachment* attachment();
+    unsigned dialect();
+    // Another reference to the open explicit transaction, or null.
+    Ref<Firebird::ITransaction> explicitTransaction();
+    // A transaction for one statement run outside the explicit one.
+    Ref<Firebird::ITransaction> startShortTransaction();
+
+    void addClient(ConnectionClient* client);
+    void removeClient(ConnectionClient* client) noexcept;
+
+private:
+    void attach(const ConnectionDefinition& definition);
+    Ref<Firebird::ITransaction> beginTransaction();
+    void endRetainedTransaction() noexcept;
+    void rollbackQuietly(Ref<Firebird::ITransaction>& transaction) noexcept;
+
+    std::string definitionName_;
+    bool definitionGiven_ = false;
+    std::optional<ConnectionDefinition> definition_;
+    Ref<Firebird::IAttachment> attachment_;
+    Ref<Firebird::ITransaction> transaction_;
+    // With CommitRetain on, a commit keeps the context of its transaction so
+    // that cursors opened in it stay readable; it ends at the next start.
+    Ref<Firebird::ITransaction> retained_;
+    std::vector<ConnectionClient*> clients_;
+};
+
+// An explicit transaction for one block of work: rolled back when the block
+// is left without commit().
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Connection& connection);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    void commit();
+
+private:
+    Connection& connection_;
+    bool committed_ = false;
+};
+
+} // namespace nb::fb

@@ -1,0 +1,116 @@
+#include "data/firebird/connection_definition.h"
+
+#include "data/firebird/database_error.h"
+#include "platform/host_dir.h"
+#include "platform/ini_file.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace nb::fb {
+
+namespace {
+
+bool equalsIgnoringCase(const std::string& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+std::string environmentOr(const std::string& value, const char* variable)
+{
+    if (!value.empty())
+        return value;
+    const char* fromEnvironment = std::getenv(variable);
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+int parseDialect(const std::string& value)
+{
+    return value == "1" ? 1 : 3;
+}
+
+IniFile openRegistryFile(const std::string& path)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored))
+        throw DatabaseError("Driver/Connection Registry File '" + path + "' not found");
+    return IniFile(path);
+}
+
+} // namespace
+
+std::string definitionFolder()
+{
+    const char* configured = std::getenv("NOTEBATCH_DBX_DIR");
+    if (!configured || !*configured)
+        return HostDir();
+    std::string folder = configured;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+TransIsolation parseTransIsolation(const std::string& value)
+{
+    if (equalsIgnoringCase(value, "repeatableread"))
+        return TransIsolation::RepeatableRead;
+    if (equalsIgnoringCase(value, "dirtyread"))
+        return TransIsolation::DirtyRead;
+    return TransIsolation::ReadCommitted;
+}
+
+bool parseDriverFlag(const std::string& value, bool driverDefault)
+{
+    const auto first = value.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return driverDefault;
+    const auto last = value.find_last_not_of(" \t");
+    return equalsIgnoringCase(value.substr(first, last - first + 1), "TRUE");
+}
+
+ConnectionDefinition ConnectionDefinition::load(const std::string& name)
+{
+    return loadFrom(definitionFolder(), name);
+}
+
+ConnectionDefinition ConnectionDefinition::loadFrom(const std::string& folder, const std::string& name)
+{
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    const IniFile connections = openRegistryFile(prefix + "dbxconnections.ini");
+    const IniFile drivers = openRegistryFile(prefix + "dbxdrivers.ini");
+    if (!connections.sectionExists(name))
+        throw DatabaseError("Connection definition '" + name + "' not found in " + connections.path());
+
+    const auto key = [&](const char* keyName) { return connections.readString(name, keyName); };
+    const std::string driverName = key("DriverName");
+    if (!drivers.sectionExists(driverName))
+        throw DatabaseError("Driver '" + driverName + "' of connection definition '" + name
+                            + "' not found in " + drivers.path());
+
+    ConnectionDefinition d;
+    d.name = name;
+    d.driverName = driverName;
+    d.database = key("Database");
+    d.roleName = key("RoleName");
+    d.userName = environmentOr(key("User_Name"), "ISC_USER");
+    d.password = environmentOr(key("Password"), "ISC_PASSWORD");
+    d.sqlDialect = parseDialect(key("SQLDialect"));
+    d.isolation = parseTransIsolation(connections.readString(name, d.driverName + " TransIsolation"));
+    d.commitRetain = parseDriverFlag(key("CommitRetain"), false);
+    d.waitOnLocks = parseDriverFlag(key("WaitOnLocks"), true);
+    d.serverCharSet = key("ServerCharSet");
+    d.blobSize = key("BlobSize");
+    d.errorResourceFile = key("ErrorResourceFile");
+    d.localeCode = key("LocaleCode");
+    d.trimChar = key("Trim Char");
+    d.libraryName = drivers.readString(d.driverName, "LibraryName");
+    d.vendorLib = drivers.readString(d.driverName, "VendorLib");
+    d.getDriverFunc = drivers.readString(d.driverName, "GetDriverFunc");
+    return d;
+}
+
+} // namespace nb::fb

@@ -1,0 +1,119 @@
+#include "data/firebird/database_error.h"
+
+#include "data/firebird/fb_client.h"
+
+#include <array>
+#include <utility>
+
+namespace nb::fb {
+
+namespace {
+
+// Codes that tell the caller what to do; any of them anywhere in the status
+// vector decides, since the engine often puts a generic code first.
+constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 12> kErrorKinds{{
+    {isc_deadlock, DatabaseErrorKind::UpdateConflict},
+    {isc_update_conflict, DatabaseErrorKind::UpdateConflict},
+    {isc_lock_conflict, DatabaseErrorKind::UpdateConflict},
+    {isc_lock_timeout, DatabaseErrorKind::UpdateConflict},
+    {isc_unique_key_violation, DatabaseErrorKind::UniqueViolation},
+    {isc_no_dup, DatabaseErrorKind::UniqueViolation},
+    {isc_foreign_key, DatabaseErrorKind::ForeignKeyViolation},
+    {isc_network_error, DatabaseErrorKind::ConnectionLost},
+    {isc_net_read_err, DatabaseErrorKind::ConnectionLost},
+    {isc_net_write_err, DatabaseErrorKind::ConnectionLost},
+    {isc_shutdown, DatabaseErrorKind::ConnectionLost},
+    {isc_att_shutdown, DatabaseErrorKind::ConnectionLost},
+}};
+
+DatabaseErrorKind kindOfCode(std::intptr_t code)
+{
+    for (const auto& [knownCode, kind] : kErrorKinds) {
+        if (knownCode == code)
+            return kind;
+    }
+    return DatabaseErrorKind::Other;
+}
+
+// Steps over the argument clusters of a status vector; only isc_arg_gds
+// entries carry error codes, the others are message arguments.
+template <class Visit>
+void forEachErrorCode(const std::intptr_t* vector, Visit visit)
+{
+    while (vector && *vector != isc_arg_end) {
+        const std::intptr_t argType = vector[0];
+        if (argType == isc_arg_gds)
+            visit(vector[1]);
+        vector += (argType == isc_arg_cstring) ? 3 : 2;
+    }
+}
+
+std::intptr_t firstErrorCode(const std::intptr_t* vector)
+{
+    std::intptr_t first = 0;
+    forEachErrorCode(vector, [&](std::intptr_t code) {
+        if (first == 0)
+            first = code;
+    });
+    return first;
+}
+
+void blankOut(std::string& text, std::string_view secret)
+{
+    if (secret.empty())
+        return;
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
+        text.replace(at, secret.size(), "***");
+}
+
+} // namespace
+
+DatabaseError::DatabaseError(const std::string& text) : std::runtime_error(text) {}
+
+DatabaseError::DatabaseError(const std::string& text, std::intptr_t engineCode,
+                             std::string sqlState, DatabaseErrorKind kind)
+    : std::runtime_error(text), engineCode_(engineCode), sqlState_(std::move(sqlState)), kind_(kind)
+{
+}
+
+std::string withContext(std::string_view context, std::string_view text)
+{
+    std::string joined;
+    if (!context.empty()) {
+        joined.append(context);
+        joined.append(": ");
+    }
+    joined.append(text);
+    return joined;
+}
+
+DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::string_view sqlState)
+{
+    DatabaseErrorKind found = DatabaseErrorKind::Other;
+    forEachErrorCode(statusVector, [&](std::intptr_t code) {
+        if (found == DatabaseErrorKind::Other)
+            found = kindOfCode(code);
+    });
+    // SQLSTATE class 40 is a transaction rollback whatever code the engine chose.
+    if (found == DatabaseErrorKind::Other && sqlState.substr(0, 2) == "40")
+        found = DatabaseErrorKind::UpdateConflict;
+    return found;
+}
+
+void raiseEngineError(const Firebird::FbException& failure, std::string_view context,
+                      std::string_view secret)
+{
+    Firebird::IStatus* status = failure.getStatus();
+    char formatted[2048];
+    util()->formatStatus(formatted, sizeof formatted, status);
+    char sqlState[6] = {};
+    fb_sqlstate(sqlState, status->getErrors());
+
+    std::string text = withContext(context, formatted);
+    blankOut(text, secret);
+
+    const std::intptr_t* errors = status->getErrors();
+    throw DatabaseError(text, firstErrorCode(errors), sqlState, classifyEngineError(errors, sqlState));
+}
+
+} // namespace nb::fb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <firebird/Interface.h>
+
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace nb::fb {
+
+// The client library's entry points. The first call points the library at a
+// Firebird root beside the host program (see engine_root.h) before it starts.
+Firebird::IMaster* master();
+Firebird::IUtil* util();
+
+// Owns one reference to an interface of the client library.
+struct ReleaseInterface {
+    template <class Interface>
+    void operator()(Interface* object) const noexcept { object->release(); }
+};
+template <class Interface>
+using Ref = std::unique_ptr<Interface, ReleaseInterface>;
+
+// Owns an interface that is disposed of rather than reference counted.
+struct DisposeInterface {
+    template <class Interface>
+    void operator()(Interface* object) const noexcept { object->dispose(); }
+};
+template <class Interface>
+using Owned = std::unique_ptr<Interface, DisposeInterface>;
+
+// Closes a cursor on the way out of a failure; never throws.
+void closeQuietly(Ref<Firebird::IResultSet>& cursor) noexcept;
+
+// A status that raises Firebird::FbException and gives its buffer back.
+class Status : public Firebird::ThrowStatusWrapper {
+public:
+    Status() : ThrowStatusWrapper(master()->getStatus()) {}
+    ~Status() { dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+};
+
+// Runs `call` and turns an engine failure into DatabaseError, with `context`
+// ("SQLQuery1") in front of its text and `secret` blanked out of it.
+[[noreturn]] void raiseEngineError(const Firebird::FbException& failure,
+                                   std::string_view context, std::string_view secret = {});
+
+template <class Call>
+decltype(auto) callEngine(std::string_view context, Call&& call)
+{
+    try {
+        return std::forward<Call>(call)();
+    } catch (const Firebird::FbException& failure) {
+        raiseEngineError(failure, context);
+    }
+}
+
+} // namespace nb::fb

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/firebird/database_error.h"
+#include "data/firebird/fb_client.h"
+#include "data/firebird/named_parameters.h"
+#include "data/value.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nb::fb {
+
+// The input message of one execution. Each value goes in its own type (text,
+// whole number, floating point), so the engine converts it to the
+// parameter's type exactly as it converts a literal of that type.
+class InputMessage {
+public:
+    // `values` in the order of the statement's markers; none gives an empty message.
+    InputMessage(const std::vector<const Value*>& values, std::string_view context);
+
+    Firebird::IMessageMetadata* metadata() const { return metadata_.get(); }
+    // Non-const only because the client library's signature asks so; it only reads.
+    void* data() const { return buffer_.empty() ? nullptr : const_cast<unsigned char*>(buffer_.data()); }
+
+private:
+    Ref<Firebird::IMessageMetadata> metadata_;
+    std::vector<unsigned char> buffer_;
+};
+
+// The value of each marker of a statement, in order, from values set by name
+// (anything with `name` and `value` members); raises "No value for parameter".
+template <class NamedValues>
+std::vector<const Value*> valuesForMarkers(const std::vector<std::string>& markerNames,
+                                           const NamedValues& named, std::string_view context)
+{
+    std::vector<const Value*> values;
+    values.reserve(markerNames.size());
+    for (const std::string& marker : markerNames) {
+        const Value* found = nullptr;
+        for (const auto& candidate : named) {
+            if (sameName(candidate.name, marker))
+                found = &candidate.value;
+        }
+        if (!found)
+            throw DatabaseError(withContext(context, "No value for parameter '" + marker + "'"));
+        values.push_back(found);
+    }
+    return values;
+}
+
+} // namespace nb::fb

@@ -1,0 +1,43 @@
+#include "data/firebird/statement_transaction.h"
+
+namespace nb::fb {
+
+StatementTransaction::StatementTransaction(Connection& connection)
+    : transaction_(connection.explicitTransaction())
+{
+    if (!transaction_) {
+        transaction_ = connection.startShortTransaction();
+        shortLived_ = true;
+    }
+}
+
+StatementTransaction::~StatementTransaction()
+{
+    abandon();
+}
+
+void StatementTransaction::complete(std::string_view context)
+{
+    if (!shortLived_ || !transaction_)
+        return;
+    callEngine(context, [&] {
+        Status status;
+        transaction_->commit(&status);
+        transaction_.release();  // a successful commit gives up the reference
+    });
+}
+
+void StatementTransaction::abandon() noexcept
+{
+    if (!shortLived_ || !transaction_)
+        return;
+    try {
+        Status status;
+        transaction_->rollback(&status);
+        transaction_.release();
+    } catch (const Firebird::FbException&) {
+        transaction_.reset();  // the engine drops it with the attachment
+    }
+}
+
+} // namespace nb::fb

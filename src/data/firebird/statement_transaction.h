@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/firebird/connection.h"
+
+namespace nb::fb {
+
+// The transaction one statement runs in: the connection's explicit
+// transaction when one is open, else a short one of its own that complete()
+// commits, so that the statement takes effect when it completes. A short
+// transaction not completed is rolled back.
+class StatementTransaction {
+public:
+    explicit StatementTransaction(Connection& connection);
+    ~StatementTransaction();
+    StatementTransaction(const StatementTransaction&) = delete;
+    StatementTransaction& operator=(const StatementTransaction&) = delete;
+
+    Firebird::ITransaction* get() const { return transaction_.get(); }
+    // Commits a short transaction; raises `context`-prefixed DatabaseError.
+    void complete(std::string_view context);
+    // Rolls back a short transaction now, on the way out of a failure.
+    void abandon() noexcept;
+
+private:
+    Ref<Firebird::ITransaction> transaction_;
+    bool shortLived_ = false;
+};
+
+} // namespace nb::fb
