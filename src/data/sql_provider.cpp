@@ -1,0 +1,88 @@
+#include "data/sql_provider.h"
+
+#include "data/firebird/database_error.h"
+#include "data/firebird/input_message.h"
+#include "data/firebird/statement_transaction.h"
+
+namespace nb {
+
+namespace {
+
+// Forwards decoded columns to the sink; inlined into the fetch loop.
+struct SinkColumns {
+    RowSink& sink;
+    void null(std::size_t i) { sink.setNull(i); }
+    void text(std::size_t i, std::string_view text) { sink.setText(i, text); }
+    void whole(std::size_t i, std::int64_t n) { sink.setInteger(i, n); }
+    void floating(std::size_t i, double d) { sink.setFloat(i, d); }
+};
+
+} // namespace
+
+SqlProvider::SqlProvider(fb::Connection& connection) : connection_(&connection)
+{
+    connection_->addClient(this);
+}
+
+SqlProvider::~SqlProvider()
+{
+    prepared_.release();
+    if (connection_)
+        connection_->removeClient(this);
+}
+
+void SqlProvider::fetch(const std::string& commandText, RowSink& sink)
+{
+    fetchWithParams(commandText, {}, sink);
+}
+
+void SqlProvider::fetchWithParams(const std::string& commandText, const std::vector<ProviderParam>& params,
+                                  RowSink& sink)
+{
+    if (!connection_)
+        throw fb::DatabaseError("The provider's connection no longer exists");
+    fb::Connection& connection = *connection_;
+    fb::StatementTransaction transaction(connection);
+    prepared_.prepare(connection, transaction.get(), commandText, {});
+    if (!prepared_.hasCursor())
+        throw fb::DatabaseError("Cursor not returned from Query");
+    const fb::InputMessage input(fb::valuesForMarkers(prepared_.parameterNames(), params, {}), {});
+
+    fb::RowDecoder& decoder = prepared_.decoder();
+    decoder.setBlobSource(connection.attachment(), transaction.get());
+    row_.resize(decoder.messageLength());
+    sink.columns(decoder.columnNames());
+
+    fb::Ref<Firebird::IResultSet> cursor;
+    try {
+        fb::callEngine({}, [&] {
+            fb::Status status;
+            cursor.reset(prepared_.statement()->openCursor(&status, transaction.get(), input.metadata(),
+                                                           input.data(), prepared_.output(), 0));
+            SinkColumns columns{sink};
+            while (cursor->fetchNext(&status, row_.data()) == Firebird::IStatus::RESULT_OK) {
+                sink.beginRow();
+                decoder.decode(row_.data(), columns);
+                sink.endRow();
+            }
+            cursor->close(&status);
+            cursor.release();  // a successful close gives up the reference
+        });
+    } catch (...) {
+        fb::closeQuietly(cursor);
+        throw;
+    }
+    transaction.complete({});
+}
+
+void SqlProvider::releaseStatements() noexcept
+{
+    prepared_.release();
+}
+
+void SqlProvider::forgetConnection() noexcept
+{
+    connection_ = nullptr;
+}
+
+} // namespace nb

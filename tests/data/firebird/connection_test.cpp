@@ -1,0 +1,246 @@
+#include "database_test.h"
+
+#include "data/firebird/database_error.h"
+
+#include <functional>
+
+namespace nb::fb {
+namespace {
+
+std::string errorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+void insertCounter(Connection& on, const std::string& date)
+{
+    Query query(on, "SQL_ID");
+    query.addLine("insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values (:D, 1)");
+    query.setParam("D", date);
+    query.execSql();
+}
+
+using ConnectionTest = DatabaseTest;
+
+TEST_F(ConnectionTest, TakesItsParametersFromTheDefinitionAtConnectTime)
+{
+    Connection later("Lodmar");
+    database.writeDefinition(database.definitionFiles().set("Database", database.folder() + "missing.fdb"));
+    EXPECT_THROW(later.connect(), DatabaseError);
+    EXPECT_FALSE(later.connected());
+
+    database.writeDefinition(database.definitionFiles());
+    later.connect();
+    EXPECT_TRUE(later.connected());
+    EXPECT_EQ(later.definition()->database, database.databasePath());
+    later.disconnect();
+    EXPECT_FALSE(later.connected());
+}
+
+TEST_F(ConnectionTest, FailureTextNeverShowsThePassword)
+{
+    const std::string password = "Pw4Secret";
+    const std::string database = this->database.folder() + password + "/absent.fdb";
+    this->database.writeDefinition(
+        this->database.definitionFiles().set("Database", database).set("Password", password));
+    Connection failing("Lodmar");
+    const std::string text = errorText([&] { failing.connect(); });
+    EXPECT_NE(text, "(no error)");
+    EXPECT_EQ(text.find(password), std::string::npos) << text;
+}
+
+TEST_F(ConnectionTest, CommitAndRollbackWithoutTransactionAreRefused)
+{
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(errorText([&] { connection.rollback(); }), "There is no active transaction");
+    EXPECT_EQ(errorText([&] { connection.commit(); }), "There is no active transaction");
+}
+
+TEST_F(ConnectionTest, SecondAttachmentSeesWritesOnlyAfterCommit)
+{
+    Connection other("Lodmar");
+    connection.startTransaction();
+    EXPECT_TRUE(connection.inTransaction());
+    insertCounter(connection, "2024/01/01");
+    EXPECT_EQ(countRows(connection, "TEMP_NOTEBATCHID"), 1);
+    EXPECT_EQ(countRows(other, "TEMP_NOTEBATCHID"), 0);
+    connection.commit();
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(countRows(other, "TEMP_NOTEBATCHID"), 1);
+}
+
+TEST_F(ConnectionTest, RolledBackWritesAreGone)
+{
+    connection.startTransaction();
+    insertCounter(connection, "2024/01/01");
+    connection.rollback();
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(countRows(connection, "TEMP_NOTEBATCHID"), 0);
+
+    {
+        TransactionGuard abandoned(connection);
+        insertCounter(connection, "2024/01/02");
+    }
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(countRows(connection, "TEMP_NOTEBATCHID"), 0);
+
+    {
+        TransactionGuard kept(connection);
+        insertCounter(connection, "2024/01/03");
+        kept.commit();
+    }
+    EXPECT_EQ(countRows(connection, "TEMP_NOTEBATCHID"), 1);
+}
+
+TEST_F(ConnectionTest, StatementsOutsideATransactionTakeEffectAtOnce)
+{
+    Connection other("Lodmar");
+    insertCounter(connection, "2024/01/01");
+    EXPECT_EQ(countRows(other, "TEMP_NOTEBATCHID"), 1);
+}
+
+TEST_F(ConnectionTest, ReadsOutsideATransactionEndTheirsWhenClosedOrReadToTheEnd)
+{
+    for (const char* date : {"2024/01/01", "2024/01/02", "2024/01/03"})
+        insertCounter(connection, date);
+    const auto openTransactions = [&] {
+        // Counts the transaction of this very statement too.
+        Query monitor(connection, "Monitor");
+        monitor.addLine("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        monitor.open();
+        return monitor.field(std::size_t{0}).asInteger() - 1;
+    };
+
+    Query reader(connection, "SQLQuery1");
+    reader.addLine("select BILL_DATE from TEMP_NOTEBATCHID");
+    reader.open();
+    EXPECT_EQ(openTransactions(), 1);
+    reader.close();
+    EXPECT_EQ(openTransactions(), 0);
+
+    reader.open();
+    reader.next();
+    reader.next();
+    EXPECT_FALSE(reader.eof());
+    EXPECT_EQ(openTransactions(), 0) << "on the last row the read is over";
+}
+
+TEST_F(ConnectionTest, AttachesAtFirstUse)
+{
+    Connection lazy("Lodmar");
+    EXPECT_FALSE(lazy.connected());
+    EXPECT_EQ(countRows(lazy, "TEMP_NOTEBATCHID"), 0);
+    EXPECT_TRUE(lazy.connected());
+
+    Connection lazyTransaction("Lodmar");
+    lazyTransaction.startTransaction();
+    EXPECT_TRUE(lazyTransaction.connected());
+    lazyTransaction.rollback();
+}
+
+TEST_F(ConnectionTest, DisconnectClosesOpenResults)
+{
+    insertCounter(connection, "2024/01/01");
+    insertCounter(connection, "2024/01/02");
+    Query reader(connection, "SQLQuery1");
+    reader.addLine("select BILL_DATE from TEMP_NOTEBATCHID");
+    reader.open();
+    connection.startTransaction();
+    connection.disconnect();
+    EXPECT_FALSE(connection.connected());
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_FALSE(reader.active());
+
+    reader.open();  // reconnects and prepares again
+    EXPECT_FALSE(reader.eof());
+}
+
+TEST_F(ConnectionTest, DuplicateKeyIsAUniqueViolation)
+{
+    insertCounter(connection, "2024/01/01");
+    try {
+        insertCounter(connection, "2024/01/01");
+        FAIL() << "duplicate key accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.what();
+        EXPECT_FALSE(e.isUpdateConflict());
+        EXPECT_EQ(std::string(e.what()).rfind("SQL_ID: ", 0), 0u) << e.what();
+        EXPECT_EQ(e.sqlState(), "23000");
+    }
+}
+
+TEST_F(ConnectionTest, LockedRowWithoutWaitingIsAnUpdateConflict)
+{
+    insertCounter(connection, "2024/01/01");
+    ConnectionDefinition noWait = database.definition();
+    noWait.waitOnLocks = false;
+    Connection other("Lodmar", noWait);
+
+    TransactionGuard holder(connection);
+    exec(connection, "update TEMP_NOTEBATCHID set LAST_ID = 2");
+    TransactionGuard contender(other);
+    try {
+        exec(other, "update TEMP_NOTEBATCHID set LAST_ID = 3");
+        FAIL() << "second update did not meet the lock";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.isUpdateConflict()) << e.what();
+        EXPECT_EQ(e.sqlState().substr(0, 2), "40") << e.what();
+    }
+}
+
+struct IsolationCase {
+    TransIsolation isolation;
+    std::int64_t rowsSeenInsideTheTransaction;
+};
+
+class IsolationTest : public DatabaseTest, public testing::WithParamInterface<IsolationCase> {};
+
+TEST_P(IsolationTest, DecidesWhatAnOpenTransactionSeesOfOthersCommits)
+{
+    ConnectionDefinition definition = database.definition();
+    definition.isolation = GetParam().isolation;
+    Connection reader("Lodmar", definition);
+    TransactionGuard transaction(reader);
+    EXPECT_EQ(countRows(reader, "TEMP_NOTEBATCHID"), 0);
+    insertCounter(connection, "2024/01/01");
+    EXPECT_EQ(countRows(reader, "TEMP_NOTEBATCHID"), GetParam().rowsSeenInsideTheTransaction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Isolations, IsolationTest,
+                         testing::Values(IsolationCase{TransIsolation::ReadCommitted, 1},
+                                         IsolationCase{TransIsolation::RepeatableRead, 0}));
+
+TEST_F(ConnectionTest, CommitRetainKeepsTheResultsOfTheTransactionReadable)
+{
+    for (const char* date : {"2024/01/01", "2024/01/02", "2024/01/03"})
+        insertCounter(connection, date);
+    for (const bool retain : {true, false}) {
+        SCOPED_TRACE(retain ? "CommitRetain on" : "CommitRetain off");
+        ConnectionDefinition definition = database.definition();
+        definition.commitRetain = retain;
+        Connection writer("Lodmar", definition);
+        writer.startTransaction();
+        Query reader(writer, "SQLQuery1");
+        reader.addLine("select BILL_DATE from TEMP_NOTEBATCHID order by BILL_DATE");
+        reader.open();
+        writer.commit();
+        EXPECT_FALSE(writer.inTransaction());
+        if (retain) {
+            reader.next();
+            reader.next();
+            EXPECT_EQ(reader.field("BILL_DATE").asString(), "2024/01/03");
+            writer.startTransaction();  // ends the retained one
+            writer.commit();
+        } else {
+            EXPECT_THROW((reader.next(), reader.next()), DatabaseError);
+        }
+    }
+}
+
+} // namespace
+} // namespace nb::fb

@@ -1,0 +1,51 @@
+#include "data/firebird/database_error.h"
+#include "data/firebird/fb_client.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace nb::fb {
+namespace {
+
+struct KindCase {
+    std::vector<std::intptr_t> codes;  // gds codes, in order
+    const char* sqlState;
+    DatabaseErrorKind kind;
+};
+
+std::vector<std::intptr_t> statusVector(const std::vector<std::intptr_t>& codes)
+{
+    std::vector<std::intptr_t> vector;
+    for (std::intptr_t code : codes) {
+        vector.push_back(isc_arg_gds);
+        vector.push_back(code);
+        // A message argument between codes, as the engine writes them.
+        vector.push_back(isc_arg_number);
+        vector.push_back(7);
+    }
+    vector.push_back(isc_arg_end);
+    return vector;
+}
+
+class ErrorKinds : public testing::TestWithParam<KindCase> {};
+
+TEST_P(ErrorKinds, FollowAnyCodeOfTheStatus)
+{
+    const std::vector<std::intptr_t> vector = statusVector(GetParam().codes);
+    EXPECT_EQ(classifyEngineError(vector.data(), GetParam().sqlState), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ErrorKinds,
+    testing::Values(
+        KindCase{{isc_deadlock, isc_update_conflict}, "40001", DatabaseErrorKind::UpdateConflict},
+        KindCase{{isc_lock_conflict}, "", DatabaseErrorKind::UpdateConflict},
+        KindCase{{isc_random}, "40001", DatabaseErrorKind::UpdateConflict},
+        KindCase{{isc_unique_key_violation, isc_random}, "23000", DatabaseErrorKind::UniqueViolation},
+        KindCase{{isc_foreign_key}, "23000", DatabaseErrorKind::ForeignKeyViolation},
+        KindCase{{isc_network_error}, "08006", DatabaseErrorKind::ConnectionLost},
+        KindCase{{isc_random}, "42000", DatabaseErrorKind::Other}));
+
+} // namespace
+} // namespace nb::fb

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/firebird/connection.h"
+#include "data/firebird/query.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace nb::fb {
+
+// A fresh database with one connection to it through the "Lodmar" definition.
+class DatabaseTest : public testing::Test {
+protected:
+    DatabaseTest() { connection.connect(); }
+
+    // Runs one statement on its own query, outside any transaction of the test.
+    void exec(Connection& on, const std::string& statement)
+    {
+        Query query(on, "Setup");
+        query.addLine(statement);
+        query.execSql();
+    }
+
+    std::int64_t countRows(Connection& on, const std::string& table)
+    {
+        Query query(on, "Count");
+        query.addLine("select count(*) from " + table);
+        query.open();
+        return query.field(std::size_t{0}).asInteger();
+    }
+
+    test::TempDatabase database;
+    Connection connection{"Lodmar"};
+};
+
+} // namespace nb::fb

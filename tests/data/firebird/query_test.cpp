@@ -1,0 +1,210 @@
+#include "database_test.h"
+
+#include "data/firebird/database_error.h"
+
+#include <functional>
+#include <vector>
+
+namespace nb::fb {
+namespace {
+
+std::string errorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class QueryTest : public DatabaseTest {
+protected:
+    void addNote(const std::string& id, const std::string& account, double amount)
+    {
+        Query insert(connection, "Setup");
+        insert.addLine("insert into CHKRCV (ID, TRNACNT_ID, AMOUNT, CHK_TYPE)");
+        insert.addLine("values (:ID, :ACNT, :AMOUNT, '1')");
+        insert.setParam("ID", id);
+        insert.setParam("ACNT", account);
+        insert.setParam("AMOUNT", amount);
+        insert.execSql();
+    }
+
+    Query query{connection, "SQLQuery1"};
+};
+
+struct BindCase {
+    const char* column;   // of CHKRCV, or LAST_ID of TEMP_NOTEBATCHID
+    Value bound;
+    Value read;
+};
+
+class ParameterTypes : public QueryTest, public testing::WithParamInterface<BindCase> {};
+
+TEST_P(ParameterTypes, ConvertAsTheEngineConvertsToTheColumn)
+{
+    const std::string column = GetParam().column;
+    const bool counter = column == "LAST_ID";
+    query.addLine(counter ? "insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values ('2024/01/01', :V)"
+                          : "insert into CHKRCV (ID, " + column + ") values ('N1', :V)");
+    query.setParam("v", GetParam().bound);
+    query.execSql();
+
+    query.clearSql();
+    query.addLine("select " + column + " from " + (counter ? "TEMP_NOTEBATCHID" : "CHKRCV"));
+    query.open();
+    EXPECT_EQ(query.field(column).value(), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParameterTypes,
+    testing::Values(BindCase{"CUST_NAME", std::string("台北 O'Brien \"A:B\""), std::string("台北 O'Brien \"A:B\"")},
+                    BindCase{"CUST_NAME", std::string(), std::string()},
+                    BindCase{"CUST_NAME", std::int64_t{123}, std::string("123")},
+                    BindCase{"CUST_NAME", Value{}, Value{}},
+                    BindCase{"AMOUNT", 1234.56, 1234.56},
+                    BindCase{"AMOUNT", std::int64_t{7}, 7.0},
+                    BindCase{"AMOUNT", std::string("8.25"), 8.25},
+                    BindCase{"AMOUNT", Value{}, Value{}},
+                    BindCase{"LAST_ID", std::string("42"), std::int64_t{42}},
+                    BindCase{"LAST_ID", 3.0, std::int64_t{3}},
+                    BindCase{"LAST_ID", std::int64_t{2147483647}, std::int64_t{2147483647}}));
+
+TEST_F(QueryTest, RepeatedParametersAndColonsInLiteralsBindCorrectly)
+{
+    addNote("N1", "A:1", 10);
+    addNote("N2", "B", 20);
+    query.addLine("select ID, 'x:y' as TAG from CHKRCV");
+    query.addLine("where TRNACNT_ID = :ACNT or ID = :acnt -- :ignored");
+    query.setParam("Acnt", std::string("A:1"));
+    query.open();
+    EXPECT_EQ(query.field("ID").asString(), "N1");
+    EXPECT_EQ(query.field("TAG").asString(), "x:y");
+    query.next();
+    EXPECT_TRUE(query.eof());
+}
+
+TEST_F(QueryTest, EmptyResultReadsAsNulls)
+{
+    query.addLine("select ID, AMOUNT from CHKRCV");
+    query.open();
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.fieldCount(), 2u);
+    for (const char* name : {"ID", "AMOUNT"}) {
+        EXPECT_TRUE(query.field(name).isNull());
+        EXPECT_EQ(query.field(name).asString(), "");
+        EXPECT_EQ(query.field(name).asInteger(), 0);
+        EXPECT_EQ(query.field(name).asFloat(), 0.0);
+    }
+}
+
+TEST_F(QueryTest, FieldsReadByNameWithoutRegardToCaseOrByPosition)
+{
+    addNote("N1", "A", 12.5);
+    query.addLine("select ID, AMOUNT as Face_Amount from CHKRCV");
+    query.open();
+    EXPECT_EQ(query.fieldName(1), "FACE_AMOUNT");
+    EXPECT_EQ(query.field("face_amount").asFloat(), 12.5);
+    EXPECT_EQ(query.field(std::size_t{1}).asString(), "12.5");
+    EXPECT_EQ(query.field("id").asString(), "N1");
+    EXPECT_EQ(query.field(std::size_t{0}).name(), "ID");
+    EXPECT_EQ(errorText([&] { query.field("NOPE"); }), "SQLQuery1: Field 'NOPE' not found");
+}
+
+TEST_F(QueryTest, StepsThroughEveryRowAndStaysOnTheLastAtTheEnd)
+{
+    addNote("N2", "A", 2);
+    addNote("N1", "A", 1);
+    addNote("N3", "A", 3);
+    query.addLine("select ID from CHKRCV order by ID");
+    query.open();
+    std::vector<std::string> ids;
+    while (!query.eof()) {
+        ids.push_back(query.field("ID").asString());
+        query.next();
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"N1", "N2", "N3"}));
+    query.next();
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.field("ID").asString(), "N3");
+}
+
+TEST_F(QueryTest, SameTextRunsAgainWithNewParameterValues)
+{
+    addNote("N1", "A", 1);
+    addNote("N2", "B", 2);
+    addNote("N3", "B", 3);
+    for (const auto& [account, expectedCount] : {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"C", 0}}) {
+        query.close();
+        query.clearSql();
+        query.addLine("select count(*) as N from CHKRCV where TRNACNT_ID = :ACNT");
+        query.setParam("ACNT", std::string(account));
+        query.open();
+        EXPECT_EQ(query.field("N").asInteger(), expectedCount) << account;
+    }
+    query.clearSql();
+    query.addLine("select sum(AMOUNT) as S from CHKRCV where TRNACNT_ID = :ACNT");
+    query.setParam("ACNT", std::string("B"));
+    query.open();
+    EXPECT_EQ(query.field("S").asFloat(), 5.0);
+}
+
+TEST_F(QueryTest, ErrorsBeginWithTheComponentName)
+{
+    query.addLine("selec * from CHKRCV");
+    EXPECT_EQ(errorText([&] { query.open(); }).rfind("SQLQuery1: ", 0), 0u);
+
+    query.clearSql();
+    query.addLine("select * from CHKRCV where ID = :ID");
+    EXPECT_EQ(errorText([&] { query.setParam("OTHER", std::string("x")); }),
+              "SQLQuery1: Parameter 'OTHER' not found");
+    EXPECT_EQ(errorText([&] { query.open(); }), "SQLQuery1: No value for parameter 'ID'");
+
+    query.clearSql();
+    query.addLine("insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values ('2024/01/01', :N)");
+    query.setParam("N", std::string("not a number"));
+    EXPECT_EQ(errorText([&] { query.execSql(); }).rfind("SQLQuery1: ", 0), 0u);
+    query.setParam("N", std::int64_t{1});
+    EXPECT_EQ(errorText([&] { query.open(); }), "SQLQuery1: Cursor not returned from Query");
+}
+
+TEST_F(QueryTest, ColumnsOfEveryTypeReadInTheModulesTerms)
+{
+    exec(connection,
+         "create table TYPES (VC varchar(10), CH char(5), CHW char(3), SI smallint, I integer, BI bigint,"
+         " F float, D double precision, N numeric(10,2), DC decimal(18,4), DT date, TS timestamp, TM time,"
+         " B blob sub_type text, BO boolean, NL integer)");
+    exec(connection,
+         "insert into TYPES values ('abc', 'ab', '中', -3, 42, 9000000000, 1.5, 0.1, 123.45, -1.0001,"
+         " '2024-02-29', '2024-02-29 13:04:05.678', '07:08:09', '長い text', true, null)");
+    query.addLine("select * from TYPES");
+    query.open();
+
+    const std::vector<std::pair<const char*, Value>> expected{
+        {"VC", std::string("abc")},
+        {"CH", std::string("ab   ")},
+        {"CHW", std::string("中  ")},
+        {"SI", std::int64_t{-3}},
+        {"I", std::int64_t{42}},
+        {"BI", std::int64_t{9000000000}},
+        {"F", 1.5},
+        {"D", 0.1},
+        {"N", 123.45},
+        {"DC", -1.0001},
+        {"DT", std::string("2024/02/29")},
+        {"TS", std::string("2024/02/29 13:04:05")},
+        {"TM", std::string("07:08:09")},
+        {"B", std::string("長い text")},
+        {"BO", std::int64_t{1}},
+        {"NL", Value{}},
+    };
+    ASSERT_EQ(query.fieldCount(), expected.size());
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(query.field(name).value(), value) << name;
+    EXPECT_EQ(query.field("D").asString(), "0.1");
+    EXPECT_EQ(query.field("I").asString(), "42");
+}
+
+} // namespace
+} // namespace nb::fb

@@ -1,0 +1,23 @@
+#include "support/test_engine.h"
+
+#include "data/firebird/engine_root.h"
+#include "support/temp_folder.h"
+
+#include <cstdlib>
+
+namespace nb::test {
+
+void useClassicTestEngine()
+{
+    // Lives until the process ends, as the engine that reads it does.
+    static const TempFolder root;
+    static const bool ready = [] {
+        const std::string folder = root.file("firebird");
+        fb::createClassicEngineRoot(folder);
+        ::setenv("FIREBIRD", folder.c_str(), 1);
+        return true;
+    }();
+    (void)ready;
+}
+
+} // namespace nb::test
