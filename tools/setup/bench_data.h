@@ -1,0 +1,33 @@
+#pragma once
+
+#include "setup/calendar_text.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace nb::fb {
+class Connection;
+}
+
+namespace nb::setup {
+
+inline constexpr const char* kBenchAccountId = "BENCH";
+inline constexpr std::int64_t kBenchLinesPerDocument = 10;
+
+// The cashing date the benchmarks work on: every BENCH candidate is due
+// before it, and every benchmark document is dated before it.
+Day benchCashingDate();
+
+struct BenchPlan {
+    std::int64_t documents = 0;
+    std::int64_t candidateNotes = 10000;
+};
+
+// Benchmark documents of ten ticked lines each, numbered per date over a
+// span of dates, with their counter rows; the account BENCH with its
+// candidate notes plus a few notes the candidate query must leave out
+// (due after the cashing date, or of another note type). Deterministic.
+// Prints rows and seconds per table to the timing stream.
+void writeBenchData(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing);
+
+} // namespace nb::setup

@@ -1,0 +1,264 @@
+#include "setup/setup_run.h"
+
+#include "data/firebird/connection.h"
+#include "data/firebird/engine_root.h"
+#include "data/firebird/script.h"
+#include "platform/host_dir.h"
+#include "setup/bench_data.h"
+#include "setup/bulk_inserter.h"
+#include "setup/check_mark_images.h"
+#include "setup/demo_data.h"
+#include "setup/database_admin.h"
+#include "setup/file_output.h"
+#include "setup/setup_undo.h"
+#include "setup/workstation_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace nb::setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first folder of `folder` that does not exist yet, so that taking back a
+// created folder also takes back the parents made for it.
+fs::path firstMissingFolder(const fs::path& folder)
+{
+    fs::path missing;
+    for (fs::path p = folder; !p.empty() && !fs::exists(p); p = p.parent_path()) {
+        missing = p;
+        if (p == p.parent_path())
+            break;
+    }
+    return missing;
+}
+
+void prepareFolder(const fs::path& folder, SetupUndo& undo)
+{
+    std::error_code ec;
+    if (fs::exists(folder, ec)) {
+        if (!fs::is_directory(folder, ec))
+            throw SetupError(folder.string() + " exists and is not a folder");
+    } else {
+        const fs::path created = firstMissingFolder(folder);
+        if (!fs::create_directories(folder, ec) || ec)
+            throw SetupError("cannot create the folder " + folder.string() + ": " + ec.message());
+        undo.add(created);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw SetupError("cannot write into the folder " + folder.string());
+}
+
+void refuseExistingWorkstation(const fs::path& folder, bool force)
+{
+    for (const char* marker : {kDatabaseFileName, "dbxconnections.ini"}) {
+        const fs::path path = folder / marker;
+        if (!fs::exists(path) || force)
+            continue;
+        throw SetupError(folder.string() + " already holds a workstation database (" + path.string()
+                         + "); run again with --force to replace it");
+    }
+}
+
+std::string readSchemaScript()
+{
+    const fs::path path = findSchemaScript();
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file || text.str().empty())
+        throw SetupError("cannot read the schema script " + path.string());
+    return text.str();
+}
+
+struct Loaded {
+    std::map<std::string, std::size_t> demoRows;
+};
+
+void loadDatabase(const SetupOptions& options, const std::string& connectionString, const std::string& schema,
+                  Loaded& loaded, std::ostream& err)
+{
+    fb::ConnectionDefinition definition;
+    definition.name = "Lodmar";
+    definition.driverName = "Interbase";
+    definition.database = connectionString;
+    definition.userName = options.user;
+    definition.password = options.password;
+    fb::Connection connection("Lodmar", definition);
+    connection.connect();
+    fb::runScript(connection, schema);
+
+    if (options.demo) {
+        for (const TableRows& table : makeDemoData(today())) {
+            insertRows(connection, table);
+            loaded.demoRows[table.table] = table.rows.size();
+        }
+    }
+    if (options.scale)
+        writeBenchData(connection, {*options.scale, options.benchNotes}, err);
+}
+
+Loaded createDatabase(const SetupOptions& options, const std::string& connectionString, SetupUndo& undo,
+                      std::ostream& err)
+{
+    const std::string schema = readSchemaScript();
+    fb::createDatabase(connectionString, options.user, options.password, fb::ForcedWrites::Off);
+    if (options.database.empty())
+        undo.add(fs::path(connectionString));
+    else
+        undo.addAction([connectionString, user = options.user, password = options.password] {
+            dropDatabase(connectionString, user, password);
+        });
+
+    Loaded loaded;
+    loadDatabase(options, connectionString, schema, loaded, err);
+    enableForcedWrites(connectionString, options.user, options.password);
+    return loaded;
+}
+
+void writeFiles(const fs::path& folder, const SetupOptions& options, const std::string& connectionString,
+                SetupUndo& undo)
+{
+    // Registered before writing, so that a file left half-written goes too.
+    for (const char* name : {"Power.dat", "Vantrel.ini", "Vantrel.dat", "Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp",
+                             "dbxconnections.ini", "dbxdrivers.ini"})
+        undo.add(folder / name);
+    writeRightsFile(folder);
+    writeWorkstationIdentity(folder);
+    writeCheckMarkImages(folder);
+    // The definition last: a folder that has it is one whose set-up finished.
+    writeConnectionDefinitions(
+        folder, {connectionString, options.user, options.passwordInDefinition ? options.password : ""});
+}
+
+void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions& options,
+                  const std::string& connectionString, const Loaded& loaded)
+{
+    const std::map<std::string, std::string> roles = {
+        {kDatabaseFileName, "the database (embedded engine)"},
+        {kEngineRootFolderName, "Firebird root in Classic mode, so the programs here can share the database"},
+        {"dbxconnections.ini", "connection definition Lodmar: " + connectionString},
+        {"dbxdrivers.ini", "driver definition Interbase"},
+        {"Power.dat", "operation rights of FormNoteBatch (all granted)"},
+        {"Vantrel.ini", std::string("workstation user ") + kWorkstationUserId},
+        {"Vantrel.dat", std::string("workstation department ") + kWorkstationDepNo + ", accounting link on"},
+        {"Bitmap1.bmp", "check mark: ticked"},
+        {"Bitmap2.bmp", "check mark: not ticked"},
+        {"Bitmap3.bmp", "check mark: cell background"},
+    };
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+
+    out << "Workstation folder " << folder.string() << " is ready:\n";
+    for (const auto& name : names) {
+        const auto role = roles.find(name);
+        out << "  " << name;
+        if (role != roles.end())
+            out << std::string(name.size() < 20 ? 20 - name.size() : 2, ' ') << role->second;
+        out << "\n";
+    }
+    if (!options.database.empty())
+        out << "The database lives at " << connectionString << ".\n";
+    if (!loaded.demoRows.empty()) {
+        out << "Demo data:";
+        for (const auto& [table, rows] : loaded.demoRows)
+            out << " " << table << " " << rows << ";";
+        out << "\n";
+    }
+    if (options.scale)
+        out << "Benchmark data: " << *options.scale << " documents of " << kBenchLinesPerDocument
+            << " lines, account " << kBenchAccountId << " with " << options.benchNotes
+            << " candidate notes for the cashing date " << dateText(benchCashingDate()) << ".\n";
+
+    const fs::path host = folder / "notebatch";
+    if (fs::exists(host)) {
+        out << "Start the host program from there: cd " << folder.string() << " && ./notebatch\n";
+    } else {
+        out << "The host program notebatch is not in this folder yet. Copy notebatch, NoteBatch.so and the\n"
+               "sibling programs (NoteBatchToAcc, PrintPick, LedgerSheet.so) from the build's bin folder\n"
+               "into it, then start it from there: cd "
+            << folder.string() << " && ./notebatch\n";
+    }
+}
+
+std::string withoutSecret(std::string text, const std::string& secret)
+{
+    if (secret.empty())
+        return text;
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return text;
+}
+
+} // namespace
+
+fs::path findSchemaScript()
+{
+    const fs::path beside = fs::path(HostDir()) / "schema.sql";
+    std::error_code ec;
+    if (fs::is_regular_file(beside, ec))
+        return beside;
+    return NB_SOURCE_SCHEMA_SCRIPT;
+}
+
+void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err)
+{
+    SetupUndo undo;
+    const fs::path folder = fs::absolute(options.folder).lexically_normal();
+    const bool embedded = options.database.empty();
+    const fs::path embeddedFile = folder / kDatabaseFileName;
+    const std::string connectionString = embedded ? embeddedFile.string() : options.database;
+
+    if (fs::exists(folder))
+        refuseExistingWorkstation(folder, options.force);
+    prepareFolder(folder, undo);
+    if (embedded && fs::exists(embeddedFile))
+        fs::remove(embeddedFile);
+
+    if (embedded) {
+        const fs::path engineRoot = folder / kEngineRootFolderName;
+        undo.add(engineRoot);
+        fb::createClassicEngineRoot(engineRoot.string());
+    }
+    const Loaded loaded = createDatabase(options, connectionString, undo, err);
+    writeFiles(folder, options, connectionString, undo);
+
+    undo.keep();
+    printSummary(out, folder, options, connectionString, loaded);
+}
+
+int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const EnvironmentLookup& environment)
+{
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << usageText();
+            return 0;
+        }
+    }
+    SetupOptions options;
+    try {
+        options = parseOptions(args, environment);
+    } catch (const UsageError& e) {
+        err << "notebatch-setup: " << e.what() << "\n\n" << usageText();
+        return 2;
+    }
+    try {
+        runSetup(options, out, err);
+        return 0;
+    } catch (const std::exception& e) {
+        err << "notebatch-setup: " << withoutSecret(e.what(), options.password) << "\n"
+            << "Nothing of this run was kept in " << options.folder.string() << ".\n";
+        return 1;
+    }
+}
+
+} // namespace nb::setup

@@ -1,0 +1,102 @@
+#include "setup/workstation_files.h"
+
+#include "data/datapacket.h"
+#include "platform/ini_file.h"
+#include "setup/demo_data.h"
+#include "setup/file_output.h"
+
+#include <utility>
+
+namespace nb::setup {
+
+namespace {
+
+using Path = std::filesystem::path;
+
+// Starts the file afresh, so keys of an earlier set-up do not linger.
+IniFile freshIniFile(const Path& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec)
+        throw SetupError("cannot replace " + path.string() + ": " + ec.message());
+    return IniFile(path.string());
+}
+
+void writeSection(IniFile& file, std::string_view section,
+                  const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    for (const auto& [key, value] : keys)
+        file.writeString(section, key, value);
+}
+
+} // namespace
+
+std::vector<Path> writeConnectionDefinitions(const Path& folder, const ConnectionDefinition& definition)
+{
+    const Path connections = folder / "dbxconnections.ini";
+    IniFile connectionFile = freshIniFile(connections);
+    writeSection(connectionFile, "Lodmar",
+                 {
+                     {"DriverName", "Interbase"},
+                     {"Database", definition.database},
+                     {"RoleName", ""},
+                     {"User_Name", definition.user},
+                     {"Password", definition.password},
+                     {"ServerCharSet", ""},
+                     {"SQLDialect", "3"},
+                     {"BlobSize", "-1"},
+                     {"CommitRetain", "False"},
+                     {"WaitOnLocks", "True"},
+                     {"ErrorResourceFile", ""},
+                     {"LocaleCode", "0000"},
+                     {"Interbase TransIsolation", "ReadCommited"},
+                     {"Trim Char", "False"},
+                 });
+
+    const Path drivers = folder / "dbxdrivers.ini";
+    IniFile driverFile = freshIniFile(drivers);
+    writeSection(driverFile, "Interbase",
+                 {
+                     {"LibraryName", "libfbclient.so"},
+                     {"GetDriverFunc", "getSQLDriverINTERBASE"},
+                     {"VendorLib", "libfbclient.so.2"},
+                 });
+    return {connections, drivers};
+}
+
+std::vector<Path> writeRightsFile(const Path& folder)
+{
+    DataPacket rights;
+    rights.fields.push_back({"Form_name", "string", 50});
+    std::vector<Value> row{std::string("FormNoteBatch")};
+    for (const char* right : {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT", "S_AGREE"}) {
+        rights.fields.push_back({right, "i4", 0});
+        row.emplace_back(std::int64_t{1});
+    }
+    rights.rows.push_back(std::move(row));
+
+    const Path path = folder / "Power.dat";
+    writeDataPacket(path.string(), rights);
+    return {path};
+}
+
+std::vector<Path> writeWorkstationIdentity(const Path& folder)
+{
+    const Path profile = folder / "Vantrel.ini";
+    IniFile profileFile = freshIniFile(profile);
+    profileFile.writeString("privite", "USERID", kWorkstationUserId);
+
+    DataPacket workstation;
+    workstation.fields = {
+        {"WS_NO", "string", 10},   {"WS_NAME", "string", 50}, {"DEP_NO", "string", 10},
+        {"ACC_LINK", "string", 1}, {"COMP_NAME", "string", 100},
+    };
+    workstation.rows.push_back({std::string("WS01"), std::string("財務部工作站"), std::string(kWorkstationDepNo),
+                                std::string("Y"), std::string("範例實業股份有限公司")});
+    const Path data = folder / "Vantrel.dat";
+    writeDataPacket(data.string(), workstation);
+    return {profile, data};
+}
+
+} // namespace nb::setup
