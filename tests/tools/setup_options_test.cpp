@@ -1,0 +1,89 @@
+#include "setup/setup_options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace nb::setup {
+namespace {
+
+EnvironmentLookup environmentOf(std::map<std::string, std::string> variables)
+{
+    return [variables](const std::string& name) {
+        const auto it = variables.find(name);
+        return it == variables.end() ? std::string() : it->second;
+    };
+}
+
+TEST(SetupOptions, ReadsEveryOptionInBothSpellings)
+{
+    const SetupOptions o = parseOptions({"--demo", "ws", "--scale", "100", "--database=localhost:/data/x.fdb",
+                                         "--user", "CLERK", "--password=pw", "--force", "--bench-notes", "0"},
+                                        environmentOf({}));
+    EXPECT_EQ(o.folder, "ws");
+    EXPECT_TRUE(o.demo);
+    EXPECT_EQ(o.scale, 100);
+    EXPECT_EQ(o.database, "localhost:/data/x.fdb");
+    EXPECT_EQ(o.user, "CLERK");
+    EXPECT_EQ(o.password, "pw");
+    EXPECT_TRUE(o.force);
+    EXPECT_EQ(o.benchNotes, 0);
+}
+
+TEST(SetupOptions, CredentialsFallBackToTheEnvironmentButOnlyAGivenPasswordIsKept)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> environment;
+        std::string user;
+        std::string password;
+        bool passwordInDefinition;
+    };
+    const Case cases[] = {
+        {{"ws"}, {}, "SYSDBA", "", false},
+        {{"ws"}, {{"ISC_USER", "ENVUSER"}, {"ISC_PASSWORD", "envpw"}}, "ENVUSER", "envpw", false},
+        {{"ws", "--user", "U", "--password", "p"}, {{"ISC_USER", "ENVUSER"}, {"ISC_PASSWORD", "envpw"}}, "U", "p", true},
+        {{"ws", "--password="}, {{"ISC_PASSWORD", "envpw"}}, "SYSDBA", "", true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        const SetupOptions o = parseOptions(c.args, environmentOf(c.environment));
+        EXPECT_EQ(o.user, c.user);
+        EXPECT_EQ(o.password, c.password);
+        EXPECT_EQ(o.passwordInDefinition, c.passwordInDefinition);
+    }
+}
+
+struct RejectedLine {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class RejectedCommandLine : public testing::TestWithParam<RejectedLine> {};
+
+TEST_P(RejectedCommandLine, SaysWhatIsWrong)
+{
+    try {
+        parseOptions(GetParam().args, environmentOf({}));
+        FAIL() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupOptions, RejectedCommandLine,
+    testing::Values(RejectedLine{{}, "no workstation folder"},
+                    RejectedLine{{"--demo"}, "no workstation folder"},
+                    RejectedLine{{"ws", "--scale"}, "--scale needs a value"},
+                    RejectedLine{{"ws", "--scale", "0"}, "at least 1"},
+                    RejectedLine{{"ws", "--scale", "12x"}, "not '12x'"},
+                    RejectedLine{{"ws", "--bench-notes", "-1"}, "--bench-notes needs a whole number"},
+                    RejectedLine{{"ws", "--bogus"}, "unknown option --bogus"},
+                    RejectedLine{{"ws", "--demo=yes"}, "--demo takes no value"},
+                    RejectedLine{{"ws", "--database="}, "--database needs a connection string"},
+                    RejectedLine{{"ws", "other"}, "only one workstation folder"}));
+
+} // namespace
+} // namespace nb::setup

@@ -1,0 +1,308 @@
+#include "setup/bench_data.h"
+#include "setup/setup_run.h"
+
+#include "data/datapacket.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/query.h"
+#include "platform/ini_file.h"
+#include "platform/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace nb::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult runInProcess(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runSetupCommand(args, out, err, [](const std::string&) { return std::string(); });
+    return {status, out.str(), err.str()};
+}
+
+// The built program itself, to cover its command line and finding the
+// schema beside it.
+RunResult runProgram(const std::string& args, const test::TempDir& scratch)
+{
+    const std::string out = scratch.file("tool.out");
+    const std::string err = scratch.file("tool.err");
+    const int raw = std::system((std::string(NB_SETUP_PROGRAM) + " " + args + " >" + out + " 2>" + err).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::readFile(out), test::readFile(err)};
+}
+
+std::unique_ptr<fb::Connection> openWorkstationDatabase(const fs::path& folder)
+{
+    auto connection =
+        std::make_unique<fb::Connection>("Lodmar", fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar"));
+    connection->connect();
+    return connection;
+}
+
+std::int64_t scalar(fb::Connection& connection, const std::string& sql,
+                    const std::vector<std::pair<std::string, Value>>& params = {})
+{
+    fb::Query query(connection, "Check");
+    query.addLine(sql);
+    for (const auto& [name, value] : params)
+        query.setParam(name, value);
+    query.open();
+    return query.field(std::size_t{0}).asInteger();
+}
+
+std::string todayText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y/%m/%d", &local);
+    return buf;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class DemoWorkstation : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch_ = new test::TempDir;
+        folder_ = scratch_->path() / "ws" / "demo";
+        result_ = new RunResult(runInProcess({folder_.string(), "--demo", "--password", "pw-1"}));
+        ASSERT_EQ(result_->status, 0) << result_->err;
+        database_ = openWorkstationDatabase(folder_).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete database_;
+        delete result_;
+        delete scratch_;
+    }
+
+    static inline test::TempDir* scratch_ = nullptr;
+    static inline fs::path folder_;
+    static inline RunResult* result_ = nullptr;
+    static inline fb::Connection* database_ = nullptr;
+};
+
+TEST_F(DemoWorkstation, DefinitionFilesNameTheEmbeddedDatabaseAndTheInterbaseDriver)
+{
+    const IniFile connections((folder_ / "dbxconnections.ini").string());
+    const std::pair<const char*, std::string> expected[] = {
+        {"DriverName", "Interbase"},
+        {"Database", (folder_ / "notebatch.fdb").string()},
+        {"User_Name", "SYSDBA"},
+        {"Password", "pw-1"},
+        {"SQLDialect", "3"},
+        {"BlobSize", "-1"},
+        {"CommitRetain", "False"},
+        {"WaitOnLocks", "True"},
+        {"LocaleCode", "0000"},
+        {"Interbase TransIsolation", "ReadCommited"},
+        {"Trim Char", "False"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(connections.readString("Lodmar", key, "<missing>"), value) << key;
+    for (const char* key : {"RoleName", "ServerCharSet", "ErrorResourceFile"})
+        EXPECT_EQ(connections.readString("Lodmar", key, "<missing>"), "") << key;
+
+    const IniFile drivers((folder_ / "dbxdrivers.ini").string());
+    EXPECT_EQ(drivers.readString("Interbase", "LibraryName"), "libfbclient.so");
+    EXPECT_EQ(drivers.readString("Interbase", "GetDriverFunc"), "getSQLDriverINTERBASE");
+    EXPECT_EQ(drivers.readString("Interbase", "VendorLib"), "libfbclient.so.2");
+
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "firebird" / "firebird.conf"));
+}
+
+TEST_F(DemoWorkstation, RightsAndWorkstationFilesReadBack)
+{
+    const DataPacket rights = readDataPacket((folder_ / "Power.dat").string());
+    ASSERT_EQ(rights.rows.size(), 1u);
+    EXPECT_EQ(valueToText(rights.rows[0][*rights.fieldIndex("Form_name")]), "FormNoteBatch");
+    for (const char* right : {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT", "S_AGREE"}) {
+        ASSERT_TRUE(rights.fieldIndex(right)) << right;
+        EXPECT_EQ(valueToInteger(rights.rows[0][*rights.fieldIndex(right)]), 1) << right;
+    }
+
+    const DataPacket workstation = readDataPacket((folder_ / "Vantrel.dat").string());
+    ASSERT_FALSE(workstation.rows.empty());
+    const std::string depNo = valueToText(workstation.rows[0][*workstation.fieldIndex("DEP_NO")]);
+    EXPECT_EQ(valueToText(workstation.rows[0][*workstation.fieldIndex("ACC_LINK")]), "Y");
+    EXPECT_EQ(scalar(*database_, "select count(*) from ACC_DEPART where DEP_NO = :DEP_NO", {{"DEP_NO", depNo}}), 1);
+
+    const std::string userId = IniFile((folder_ / "Vantrel.ini").string()).readString("privite", "USERID");
+    EXPECT_FALSE(userId.empty());
+    EXPECT_GT(scalar(*database_, "select count(*) from NOTEBATCH_MASTER where EMPLOYEE_ID = :ID", {{"ID", userId}}), 0);
+}
+
+TEST_F(DemoWorkstation, DatabaseHoldsDemoRowsAndCandidatesAroundToday)
+{
+    auto& db = *database_;
+    EXPECT_GE(scalar(db, "select count(*) from ACC_DEPART"), 4);
+    EXPECT_LE(scalar(db, "select count(*) from ACC_DEPART"), 6);
+    EXPECT_GE(scalar(db, "select count(*) from BANK_ACCOUNT"), 4);
+    EXPECT_LE(scalar(db, "select count(*) from BANK_ACCOUNT"), 5);
+    EXPECT_GE(scalar(db, "select count(*) from CHKRCV"), 60);
+    EXPECT_LE(scalar(db, "select count(*) from CHKRCV"), 120);
+    EXPECT_EQ(scalar(db, "select count(*) from SYS_FORMDATA"), 0);
+
+    // Every note belongs to a known account; notes of both types, local and
+    // foreign currency, due on both sides of today.
+    EXPECT_EQ(scalar(db, "select count(*) from CHKRCV c where not exists "
+                         "(select 1 from BANK_ACCOUNT b where b.ACNT_ID = c.TRNACNT_ID)"),
+              0);
+    EXPECT_GT(scalar(db, "select count(*) from CHKRCV where CHK_TYPE = '2'"), 0);
+    EXPECT_GT(scalar(db, "select count(*) from CHKRCV where RATE > 31 and RATE < 33"), 0);
+    EXPECT_GT(scalar(db, "select count(*) from CHKRCV where EXPDATE < :TODAY", {{"TODAY", todayText()}}), 0);
+    EXPECT_GT(scalar(db, "select count(*) from CHKRCV where EXPDATE > :TODAY", {{"TODAY", todayText()}}), 0);
+    EXPECT_EQ(scalar(db, "select count(*) from CHKRCV where RATE = 1 and CURRAMT <> AMOUNT"), 0);
+
+    // The cashing window's candidate query, for today, finds notes for at
+    // least one account.
+    EXPECT_GT(scalar(db,
+                     "select max(n) from (select count(*) n from CHKRCV "
+                     "where ADVDATE <= :BILL_DATE and CHK_TYPE = '1' group by TRNACNT_ID)",
+                     {{"BILL_DATE", todayText()}}),
+              0);
+}
+
+TEST_F(DemoWorkstation, SavedDocumentsMatchTheirLinesNotesAndCounters)
+{
+    auto& db = *database_;
+    ASSERT_GE(scalar(db, "select count(*) from NOTEBATCH_MASTER"), 3);
+    // Totals are those of the ticked lines.
+    EXPECT_EQ(scalar(db, "select count(*) from NOTEBATCH_MASTER m where m.TOTAL_COUNT <> "
+                         "(select count(*) from NOTEBATCH_SUB s where s.MASTERBILLID = m.MASTERBILLID "
+                         "and s.CHECKED = 'T') or m.TOTAL_AMOUNT <> (select sum(AMOUNT) from NOTEBATCH_SUB s "
+                         "where s.MASTERBILLID = m.MASTERBILLID) or m.TOTAL_CURRAMT <> (select sum(CURRAMT) "
+                         "from NOTEBATCH_SUB s where s.MASTERBILLID = m.MASTERBILLID)"),
+              0);
+    EXPECT_EQ(scalar(db, "select count(*) from NOTEBATCH_SUB where CHECKED <> 'T'"), 0);
+    // Numbered after their date, ledger account of their bank account.
+    EXPECT_EQ(scalar(db, "select count(*) from NOTEBATCH_MASTER m where char_length(MASTERBILLID) <> 12 "
+                         "or substring(MASTERBILLID from 1 for 8) <> replace(BILL_DATE, '/', '') "
+                         "or MAIN_ACCNO is distinct from "
+                         "(select BANKSUB from BANK_ACCOUNT b where b.ACNT_ID = m.ACNT_ID)"),
+              0);
+    // Each line is a note of the document's account that was due by its date.
+    EXPECT_EQ(scalar(db, "select count(*) from NOTEBATCH_SUB s join NOTEBATCH_MASTER m "
+                         "on m.MASTERBILLID = s.MASTERBILLID where not exists (select 1 from CHKRCV c "
+                         "where c.ID = s.CHK_ID and c.TRNACNT_ID = m.ACNT_ID and c.ADVDATE <= m.BILL_DATE "
+                         "and c.AMOUNT = s.AMOUNT)"),
+              0);
+    // Each date's counter is one past its last number, with no date left out.
+    EXPECT_EQ(scalar(db, "select count(*) from TEMP_NOTEBATCHID t where t.LAST_ID <> 1 + "
+                         "(select count(*) from NOTEBATCH_MASTER m where m.BILL_DATE = t.BILL_DATE)"),
+              0);
+    EXPECT_EQ(scalar(db, "select count(distinct BILL_DATE) from NOTEBATCH_MASTER"),
+              scalar(db, "select count(*) from TEMP_NOTEBATCHID"));
+}
+
+TEST_F(DemoWorkstation, DatabaseKeepsForcedWritesAndTheSummaryTellsHowToStart)
+{
+    EXPECT_EQ(scalar(*database_, "select MON$FORCED_WRITES from MON$DATABASE"), 1);
+    EXPECT_TRUE(contains(result_->out, folder_.string()));
+    EXPECT_TRUE(contains(result_->out, "notebatch.fdb"));
+    EXPECT_TRUE(contains(result_->out, "./notebatch"));
+    EXPECT_FALSE(contains(result_->out + result_->err, "pw-1"));
+}
+
+TEST(BenchWorkstation, ScaleGivesTenLinesPerDocumentAndTheCandidatesOfBench)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "bench";
+    const RunResult run = runProgram(folder.string() + " --scale 50 --bench-notes 200", scratch);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "NOTEBATCH_SUB: 500 rows")) << run.err;
+
+    const auto db = openWorkstationDatabase(folder);
+    EXPECT_EQ(scalar(*db, "select count(*) from NOTEBATCH_MASTER"), 50);
+    EXPECT_EQ(scalar(*db, "select count(*) from NOTEBATCH_SUB"), 500);
+    EXPECT_EQ(scalar(*db, "select count(*) from NOTEBATCH_MASTER m where 10 <> (select count(*) from "
+                          "NOTEBATCH_SUB s where s.MASTERBILLID = m.MASTERBILLID)"),
+              0);
+    EXPECT_EQ(scalar(*db,
+                     "select count(*) from CHKRCV where ADVDATE <= :BILL_DATE and TRNACNT_ID = :ACNT_ID "
+                     "and CHK_TYPE = '1'",
+                     {{"BILL_DATE", dateText(benchCashingDate())}, {"ACNT_ID", std::string(kBenchAccountId)}}),
+              200);
+    EXPECT_GT(scalar(*db, "select count(*) from CHKRCV where TRNACNT_ID = 'BENCH'"), 200)
+        << "notes the candidate query must leave out";
+    EXPECT_EQ(scalar(*db, "select count(*) from BANK_ACCOUNT where ACNT_ID = 'BENCH'"), 1);
+    EXPECT_EQ(scalar(*db, "select count(*) from NOTEBATCH_MASTER where BILL_DATE >= :DAY",
+                     {{"DAY", dateText(benchCashingDate())}}),
+              0);
+    EXPECT_EQ(scalar(*db, "select sum(LAST_ID - 1) from TEMP_NOTEBATCHID"), 50);
+}
+
+TEST(SetupRefusal, AFolderWithADatabaseIsReplacedOnlyWithForce)
+{
+    test::TempDir scratch;
+    const std::string folder = (scratch.path() / "ws").string();
+    ASSERT_EQ(runInProcess({folder}).status, 0);
+
+    const RunResult again = runInProcess({folder, "--demo"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(contains(again.err, "already holds")) << again.err;
+    EXPECT_TRUE(contains(again.err, "--force")) << again.err;
+    EXPECT_EQ(scalar(*openWorkstationDatabase(folder), "select count(*) from CHKRCV"), 0) << "left as it was";
+
+    const RunResult forced = runInProcess({folder, "--demo", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_GT(scalar(*openWorkstationDatabase(folder), "select count(*) from CHKRCV"), 0);
+}
+
+TEST(SetupFailure, ADatabaseThatCannotBeCreatedLeavesNoFolderAndNoPassword)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "new" / "ws";
+    const RunResult run =
+        runInProcess({folder.string(), "--database", (scratch.path() / "missing" / "x.fdb").string(), "--password",
+                      "s3cret-pw"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "Cannot create database")) << run.err;
+    EXPECT_FALSE(contains(run.out + run.err, "s3cret-pw"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "new"));
+}
+
+TEST(SetupFailure, AFileThatCannotBeWrittenTakesBackTheDatabaseAndEveryFile)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    fs::create_directories(folder / "Bitmap2.bmp" / "in-the-way");
+    const RunResult run = runInProcess({folder.string(), "--demo"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "Bitmap2.bmp")) << run.err;
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing of the run is left";
+}
+
+TEST(SetupFailure, TheProgramRejectsABadOptionWithItsUsage)
+{
+    test::TempDir scratch;
+    const RunResult run = runProgram((scratch.path() / "ws").string() + " --scale=many", scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(contains(run.err, "--scale needs a whole number")) << run.err;
+    EXPECT_TRUE(contains(run.err, "usage: notebatch-setup DIR")) << run.err;
+    EXPECT_FALSE(fs::exists(scratch.path() / "ws"));
+}
+
+} // namespace
+} // namespace nb::setup
