@@ -122,6 +122,17 @@ int pickAccount(Dice& dice)
     return 0;
 }
 
+// Most customer notes are modest; a few are large.
+double ntdAmount(Dice& dice)
+{
+    const int band = dice.between(1, 10);
+    if (band <= 6)
+        return dice.between(300, 5000) * 10.0;
+    if (band <= 9)
+        return dice.between(500, 20000) * 10.0;
+    return dice.between(2000, 48000) * 10.0;
+}
+
 std::vector<Note> makeNotes(Day today, Dice& dice)
 {
     std::vector<Note> notes;
@@ -144,7 +155,7 @@ std::vector<Note> makeNotes(Day today, Dice& dice)
             n.localAmount = std::round(n.amount * n.rate);
         } else {
             n.account = pickAccount(dice);
-            n.amount = dice.between(300, 48000) * 10.0;
+            n.amount = ntdAmount(dice);
             n.rate = 1;
             n.localAmount = n.amount;
         }
@@ -240,13 +251,15 @@ Documents savedDocuments(Day today, const std::vector<Note>& notes, Dice& dice)
         const std::string dateString = dateText(date);
         double total = 0;
         double totalLocal = 0;
-        int minute = dice.between(0, 50);
+        // The window stamps lines as it loads them, one after another.
+        const int minute = dice.between(0, 50);
+        int second = dice.between(0, 40);
         for (const std::size_t i : picked) {
             const Note& n = notes[i];
             cashed[i] = true;
             total += n.amount;
             totalLocal += n.localAmount;
-            const std::string entered = entryTimeText(10, minute, dice.between(0, 59), dice.between(0, 999));
+            const std::string entered = entryTimeText(10, minute, second++, dice.between(0, 999));
             docs.lines.rows.push_back({number, n.id, std::string(n.customer->id), std::string(n.customer->name),
                                        dateText(n.due), dateText(n.advance), n.amount, Value{}, n.rate,
                                        n.localAmount, Value{}, entered, std::string("T"), dateString,
