@@ -4,6 +4,8 @@
 
 namespace nb {
 
+class DatePicker;
+
 enum class DialogType { Warning, Error, Information, Confirmation };
 
 namespace DialogButton {
@@ -39,6 +41,8 @@ public:
     // A close request to the window: ends its modal run with result Cancel.
     virtual void requestClose() = 0;
     virtual void minimize() = 0;
+    // Shows the date picker modally; it records what the user picked.
+    virtual void runDatePicker(DatePicker& picker) = 0;
 };
 
 // A warning with a single OK button.

@@ -30,8 +30,12 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , ACDS("ACDS")
     , env_(std::move(environment))
     , settings_(env_.hostDir, ComponentName)
+    , numbering_(SQLConnection2, SQL_ID)
+    , store_(SQLConnection2, {SQLQuery2, SQLQuery3, SQL_Master, SQL_Sub}, env_.dateSettings, env_.clock)
+    , voucherLink_(SQLQuery1, SQLQuery9, env_.ui, env_.hostDir, env_.startProgram)
 {
     CheckBox1.setChecked(true);
+    wireRules();
     buildLayout();
 }
 

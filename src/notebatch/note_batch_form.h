@@ -7,7 +7,10 @@
 #include "data/sql_provider.h"
 #include "forms/base_data_form.h"
 #include "forms/controls.h"
+#include "notebatch/document_store.h"
+#include "notebatch/numbering.h"
 #include "notebatch/user_context.h"
+#include "notebatch/voucher_link.h"
 #include "notebatch/workstation_settings.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
@@ -27,6 +30,8 @@ struct NoteBatchEnvironment {
     // Loads one check-mark image by bare file name (relative to the current
     // folder); raises when it cannot. The widget layer keeps the images.
     std::function<void(const std::string& fileName)> loadImage;
+    // Starts a sibling program detached; the module passes startDetached.
+    ProgramStarter startProgram;
 };
 
 // The cashing window's logic: batch cashing of notes receivable. Building it
@@ -55,7 +60,31 @@ public:
     // Edit button checks it. True when the header is then being edited.
     bool beginHeaderEdit();
 
-    // --- Voucher display ---
+    // --- New document and cashing date ---
+    void CDS_NoteBatchMasterNewRecord(DataSet& header);
+    void CDS_NoteBatchSubNewRecord(DataSet& lines);
+    void CDS_NoteBatchMasterBILL_DATEValidate(Field& billDate);
+    void MaskEdit1Exit();
+    void SpeedButton3Click();
+
+    // --- Bank account, candidates, marks and totals ---
+    void CDS_NoteBatchMasterACNT_IDValidate(Field& accountId);
+    void CDS_NoteBatchSubAfterPost(DataSet& lines);
+    void RecalcTotals();
+    // A click on a grid cell, or a key on the grid, with the field of the
+    // grid's current column.
+    void bsSkinDBGrid1CellClick(const std::string& columnField);
+    void bsSkinDBGrid1KeyDown(int key, const std::string& columnField);
+
+    // --- Numbering, saving and deleting ---
+    void CDS_NoteBatchMasterBeforePost(DataSet& header);
+    void CDS_NoteBatchMasterAfterPost(DataSet& header);
+    void CDS_NoteBatchMasterBeforeDelete(DataSet& header);
+    void SaveDocument();
+
+    // --- Voucher link ---
+    void SyncVoucher();
+    void SpeedButton8Click() { SyncVoucher(); }
     void ShowVoucher();
 
     const UserContext& user() const { return env_.user; }
@@ -93,6 +122,10 @@ public:
 
 private:
     void buildLayout();
+    void wireRules();
+    void toggleCurrentMark(const std::string& columnField);
+    bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
+    std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
     void reloadLines();
     void showDepartmentName();
@@ -100,6 +133,11 @@ private:
     NoteBatchEnvironment env_;
     WorkstationSettings settings_;
     Subscription headerDataChange_;
+    DocumentNumbering numbering_;
+    DocumentStore store_;
+    VoucherLink voucherLink_;
+    bool postingNewDocument_ = false;
+    bool loadingCandidates_ = false;
 };
 
 } // namespace nb

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "forms/date_picker.h"
 #include "forms/user_interface.h"
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,17 @@ public:
     void setFocus(const std::string& controlName) override { log.push_back("focus: " + controlName); }
     void requestClose() override { log.push_back("close"); }
     void minimize() override { log.push_back("minimize"); }
+    // Picks this date by double-click, or closes the picker without a pick.
+    std::optional<std::chrono::year_month_day> datePick;
+    void runDatePicker(DatePicker& picker) override
+    {
+        log.push_back("date picker");
+        picker.FormShow();
+        if (datePick) {
+            picker.selectDate(*datePick);
+            picker.calendarDoubleClick();
+        }
+    }
 
     std::string last() const { return log.empty() ? std::string() : log.back(); }
 };

@@ -1,0 +1,165 @@
+#include "notebatch/document_store.h"
+
+#include "data/dataset/dataset.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/query.h"
+
+#include <stdexcept>
+
+namespace nb {
+
+namespace {
+
+void runOnce(fb::Query& query, std::initializer_list<const char*> lines, const std::string& documentNo)
+{
+    query.close();
+    query.clearSql();
+    for (const char* line : lines)
+        query.addLine(line);
+    query.setParam("MASTERBILLID", documentNo);
+    query.execSql();
+}
+
+// As the stored amounts are written: to 15 significant digits.
+double storedAmount(const Field& field)
+{
+    if (field.isNull())
+        return 0;
+    try {
+        return parseFloat(formatFloat(field.asFloat()));
+    } catch (const ConversionError&) {
+        return 0;
+    }
+}
+
+std::int64_t storedCount(const Field& field)
+{
+    try {
+        return parseInteger(formatFloat(field.asFloat()));
+    } catch (const ConversionError&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+bool isMarked(const std::string& mark)
+{
+    return !mark.empty() && mark.front() == 'T';
+}
+
+std::string normalisedDate(const std::string& text, const DateSettings& settings)
+{
+    std::string_view date = text;
+    if (auto parsed = parseDate(date, settings))
+        return formatDate(*parsed, "YYYY/MM/DD", settings);
+    // A date and time: the date part decides.
+    const auto blank = date.find_first_not_of(' ');
+    const auto end = blank == std::string_view::npos ? blank : date.find(' ', blank);
+    if (end != std::string_view::npos)
+        if (auto parsed = parseDate(date.substr(0, end), settings))
+            return formatDate(*parsed, "YYYY/MM/DD", settings);
+    throw DateError("'" + text + "' is not a valid date");
+}
+
+DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
+                             const Clock& clock)
+    : connection_(writeConnection), queries_(queries), settings_(settings), clock_(clock)
+{
+}
+
+void DocumentStore::requireNoOpenTransaction() const
+{
+    if (connection_.inTransaction())
+        throw std::logic_error("SQLConnection2: a transaction is already active; nothing was written");
+}
+
+void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
+{
+    requireNoOpenTransaction();
+    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    fb::TransactionGuard transaction(connection_);
+    if (!isNew)
+        runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
+                documentNo);
+    runOnce(queries_.lineDelete, {"delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID"}, documentNo);
+    // For a new document the insert fails on the key when the number is taken.
+    insertHeader(header, documentNo);
+    insertMarkedLines(lines, header, userId);
+    transaction.commit();
+}
+
+void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
+{
+    fb::Query& q = queries_.headerInsert;
+    q.close();
+    q.clearSql();
+    q.addLine("INSERT INTO NOTEBATCH_MASTER (MASTERBILLID,BILL_DATE,CHK_TYPE,ACNT_ID,");
+    q.addLine("ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,");
+    q.addLine("TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES ");
+    q.addLine("(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,");
+    q.addLine(":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,");
+    q.addLine(":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)");
+    auto text = [&](const char* name) { return header.fieldByName(name).asString(); };
+    q.setParam("MASTERBILLID", documentNo);
+    q.setParam("BILL_DATE", normalisedDate(text("BILL_DATE"), settings_));
+    for (const char* name : {"CHK_TYPE", "ACNT_ID", "ACNT_NO", "BANK_NAME", "EMPLOYEE_ID", "AGREE", "NOTE",
+                             "CHG_DATE", "CHG_USER", "DEP_NO", "MAIN_ACCNO"})
+        q.setParam(name, text(name));
+    q.setParam("TOTAL_COUNT", storedCount(header.fieldByName("TOTAL_COUNT")));
+    q.setParam("TOTAL_AMOUNT", storedAmount(header.fieldByName("TOTAL_AMOUNT")));
+    q.setParam("TOTAL_CURRAMT", storedAmount(header.fieldByName("TOTAL_CURRAMT")));
+    q.execSql();
+}
+
+void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId)
+{
+    if (!lines.active() || lines.isEmpty())
+        return;
+    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
+    const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
+    const Field& checked = lines.fieldByName("CHECKED");
+    auto text = [&](const char* name) { return lines.fieldByName(name).asString(); };
+
+    lines.first();
+    ControlsDisabledScope quiet(lines);
+    fb::Query& q = queries_.lineInsert;
+    for (; !lines.eof(); lines.next()) {
+        if (!isMarked(checked.asString()))
+            continue;
+        q.close();
+        q.clearSql();
+        q.addLine("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,");
+        q.addLine("CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,");
+        q.addLine("REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES ");
+        q.addLine("(:MASTERBILLID,:CHK_ID,:CUST_ID,");
+        q.addLine(":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,");
+        q.addLine(":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)");
+        q.setParam("MASTERBILLID", documentNo);
+        for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
+            q.setParam(name, text(name));
+        q.setParam("EXPDATE", normalisedDate(text("EXPDATE"), settings_));
+        q.setParam("ADVDATE", normalisedDate(text("ADVDATE"), settings_));
+        for (const char* name : {"AMOUNT", "RATE", "CURRAMT"})
+            q.setParam(name, storedAmount(lines.fieldByName(name)));
+        q.setParam("BILL_DATE", billDate);
+        q.setParam("CHG_DATE", today);
+        q.setParam("CHG_USER", userId);
+        q.execSql();
+    }
+}
+
+void DocumentStore::remove(const std::string& documentNo)
+{
+    requireNoOpenTransaction();
+    fb::TransactionGuard transaction(connection_);
+    runOnce(queries_.headerDelete, {"DELETE FROM NOTEBATCH_MASTER WHERE MASTERBILLID = :MASTERBILLID"},
+            documentNo);
+    runOnce(queries_.lineDelete, {"DELETE FROM NOTEBATCH_Sub WHERE MASTERBILLID = :MASTERBILLID"}, documentNo);
+    runOnce(queries_.lineDelete, {"delete FROM ACC_MAIN ", " WHERE SOURCE_ID = :MASTERBILLID", " and SOURCE_FLAG = 'T' "},
+            documentNo);
+    transaction.commit();
+}
+
+} // namespace nb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/date_settings.h"
+
+#include <string>
+
+namespace nb {
+
+class DataSet;
+
+namespace fb {
+class Connection;
+class Query;
+} // namespace fb
+
+// Writes cashing documents: the header and its marked lines, and removes a
+// document with its voucher rows. Each is one transaction on the write
+// connection, so a failure leaves the database as it was.
+class DocumentStore {
+public:
+    struct Queries {
+        fb::Query& headerDelete;
+        fb::Query& lineDelete;
+        fb::Query& headerInsert;
+        fb::Query& lineInsert;
+    };
+
+    DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
+                  const Clock& clock);
+
+    // Rewrites the document of the header's current record: the header and
+    // every line whose mark begins with "T", numbered with the header's
+    // number. A new document never replaces a stored one of the same number:
+    // that save fails. Raises on any failure, after rolling back.
+    void save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
+
+    // Removes the document's header, lines and its voucher rows in ACC_MAIN.
+    void remove(const std::string& documentNo);
+
+private:
+    void requireNoOpenTransaction() const;
+    void insertHeader(const DataSet& header, const std::string& documentNo);
+    void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
+
+    fb::Connection& connection_;
+    Queries queries_;
+    const DateSettings& settings_;
+    const Clock& clock_;
+};
+
+// A line counts as marked when its mark text begins with "T".
+bool isMarked(const std::string& mark);
+
+// A stored date text in the "YYYY/MM/DD" form; a time after the date is
+// ignored. Raises DateError when the text does not read as a date.
+std::string normalisedDate(const std::string& text, const DateSettings& settings);
+
+} // namespace nb

@@ -1,0 +1,42 @@
+#include "notebatch/marking.h"
+
+#include "data/dataset/dataset.h"
+#include "notebatch/document_store.h"
+
+namespace nb {
+
+void RecalcTotals(DataSet& lines, DataSet& header)
+{
+    if (lines.isEmpty())
+        return;
+    const std::size_t checked = lines.fieldByName("CHECKED").index();
+    const std::size_t amountField = lines.fieldByName("AMOUNT").index();
+    const std::size_t localField = lines.fieldByName("CURRAMT").index();
+    int count = 0;
+    double amount = 0;
+    double local = 0;
+    // Reading the rows in place keeps the cursor, and so the grid, where it is.
+    for (std::size_t row = 0; row < lines.recordCount(); ++row) {
+        if (!isMarked(lines.textAt(row, checked)))
+            continue;
+        amount += valueToDouble(lines.valueAt(row, amountField));
+        local += valueToDouble(lines.valueAt(row, localField));
+        ++count;
+    }
+    header.edit();
+    header.fieldByName("TOTAL_COUNT").setAsFloat(count);
+    header.fieldByName("TOTAL_AMOUNT").setAsFloat(amount);
+    header.fieldByName("TOTAL_CURRAMT").setAsFloat(local);
+}
+
+void toggleMark(DataSet& lines)
+{
+    if (lines.isEmpty())
+        return;
+    lines.edit();
+    Field& mark = lines.fieldByName("CHECKED");
+    mark.setAsString(mark.asString() == "T" ? "F" : "T");
+    lines.post();
+}
+
+} // namespace nb

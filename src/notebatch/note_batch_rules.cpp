@@ -1,0 +1,193 @@
+// The cashing window's document rules: new document and date, bank account
+// and candidates, marks and totals, numbering, save, delete, voucher link.
+#include "notebatch/note_batch_form.h"
+
+#include "forms/date_picker.h"
+#include "notebatch/candidates.h"
+#include "notebatch/marking.h"
+#include "platform/silent_abort.h"
+
+namespace nb {
+
+namespace {
+constexpr int kSpaceKey = 32;
+constexpr const char* kCounterTable = "TEMP_NOTEBATCHID";
+} // namespace
+
+void NoteBatchForm::wireRules()
+{
+    CDS_NoteBatchMaster.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchMasterNewRecord(ds); };
+    CDS_NoteBatchMaster.beforePost = [this](DataSet& ds) { CDS_NoteBatchMasterBeforePost(ds); };
+    CDS_NoteBatchMaster.afterPost = [this](DataSet& ds) { CDS_NoteBatchMasterAfterPost(ds); };
+    CDS_NoteBatchMaster.beforeDelete = [this](DataSet& ds) { CDS_NoteBatchMasterBeforeDelete(ds); };
+    CDS_NoteBatchMaster.fieldByName("BILL_DATE").onValidate = [this](Field& f) {
+        CDS_NoteBatchMasterBILL_DATEValidate(f);
+    };
+    CDS_NoteBatchMaster.fieldByName("ACNT_ID").onValidate = [this](Field& f) {
+        CDS_NoteBatchMasterACNT_IDValidate(f);
+    };
+    CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
+    CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
+}
+
+// --- New document and cashing date ---
+
+void NoteBatchForm::CDS_NoteBatchMasterNewRecord(DataSet& header)
+{
+    const auto& dates = env_.dateSettings;
+    header.fieldByName("BILL_DATE").setAsString(formatDate(env_.clock.today(), "YYYY/MM/DD", dates));
+    header.fieldByName("MASTERBILLID").setAsString(formatDate(env_.clock.today(), "YYYYMMDD", dates) + "xxxx");
+    header.fieldByName("EMPLOYEE_ID").setAsString(env_.user.CurrentUserId);
+    header.fieldByName("DEP_NO").setAsString(env_.user.CurrentDepNo);
+    MaskEdit1.setText(formatDate(env_.clock.today(), "YYYY/MM/DD", dates));
+}
+
+void NoteBatchForm::CDS_NoteBatchSubNewRecord(DataSet& lines)
+{
+    lines.fieldByName("MASTERBILLID").setAsString(headerText("MASTERBILLID"));
+    lines.fieldByName("KEYINTIME").setAsString(formatTime(env_.clock.now().timeOfDay, "hh:nn:ss zz", env_.dateSettings));
+}
+
+void NoteBatchForm::CDS_NoteBatchMasterBILL_DATEValidate(Field& billDate)
+{
+    if (CDS_NoteBatchMaster.state() != DataSetState::Insert)
+        return;
+    numbering_.ensureCounterRow(normalisedDate(billDate.asString(), env_.dateSettings));
+}
+
+void NoteBatchForm::MaskEdit1Exit()
+{
+    try {
+        StrToDate(MaskEdit1.text(), env_.dateSettings);
+        if (headerBrowsing()) {
+            showWarning(ui(), "請先進入修改狀態..!");
+            ui().setFocus(MaskEdit1.name());
+            return;
+        }
+        CDS_NoteBatchMaster.fieldByName("BILL_DATE").setAsString(MaskEdit1.text());
+    } catch (const std::exception&) {
+        showWarning(ui(), "日期格式錯誤..!");
+        ui().setFocus(MaskEdit1.name());
+        throw SilentAbort();
+    }
+}
+
+void NoteBatchForm::SpeedButton3Click()
+{
+    if (headerBrowsing())
+        return;
+    DatePicker FormGetDate(env_.dateSettings);
+    if (!FormGetDate.Execute(ui()))
+        return;
+    CDS_NoteBatchMaster.fieldByName("BILL_DATE").setAsString(FormGetDate.GetDateText("YYYY/MM/DD"));
+    MaskEdit1.setText(FormGetDate.GetDateText("YYYY/MM/DD"));
+}
+
+// --- Bank account, candidates, marks and totals ---
+
+void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
+{
+    const std::string account = accountId.asString();
+    CDS_NoteBatchSub.emptyDataSet();
+    fillBankAccount(SQLQuery1, CDS_NoteBatchMaster, account);
+    // Every candidate arrives unticked, so the totals are worked out once at
+    // the end instead of after each line: the clerk sees the same result.
+    loadingCandidates_ = true;
+    try {
+        appendCandidates(SQLQuery1, CDS_NoteBatchMaster, CDS_NoteBatchSub, account, env_.dateSettings);
+    } catch (...) {
+        loadingCandidates_ = false;
+        RecalcTotals();
+        throw;
+    }
+    loadingCandidates_ = false;
+    RecalcTotals();
+}
+
+void NoteBatchForm::CDS_NoteBatchSubAfterPost(DataSet&)
+{
+    if (!loadingCandidates_)
+        RecalcTotals();
+}
+
+void NoteBatchForm::RecalcTotals()
+{
+    nb::RecalcTotals(CDS_NoteBatchSub, CDS_NoteBatchMaster);
+}
+
+void NoteBatchForm::bsSkinDBGrid1CellClick(const std::string& columnField)
+{
+    toggleCurrentMark(columnField);
+}
+
+void NoteBatchForm::bsSkinDBGrid1KeyDown(int key, const std::string& columnField)
+{
+    if (key == kSpaceKey)
+        toggleCurrentMark(columnField);
+}
+
+void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
+{
+    if (columnField != "CHECKED")
+        return;
+    if (headerBrowsing())
+        requireRight("S_EDIT");
+    toggleMark(CDS_NoteBatchSub);
+}
+
+// --- Numbering, saving and deleting ---
+
+void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
+{
+    if (CDS_NoteBatchSub.recordCount() == 0) {
+        showWarning(ui(), "該帳戶無未兌票據資料");
+        throw SilentAbort();
+    }
+    postingNewDocument_ = header.state() == DataSetState::Insert;
+    if (postingNewDocument_) {
+        const std::string date = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
+        header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(kCounterTable, date));
+    }
+    SQLQuery1.close();
+    SQLQuery1.clearSql();
+    SQLQuery1.addLine("select * from BANK_ACCOUNT ");
+    SQLQuery1.addLine(" where ACNT_ID = :ACNT_ID");
+    SQLQuery1.setParam("ACNT_ID", headerText("ACNT_ID"));
+    SQLQuery1.open();
+    if (!SQLQuery1.field("ACNT_ID").asString().empty())
+        header.fieldByName("MAIN_ACCNO").setAsString(SQLQuery1.field("BANKSUB").asString());
+}
+
+void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
+{
+    SaveDocument();
+    SyncVoucher();
+}
+
+void NoteBatchForm::SaveDocument()
+{
+    try {
+        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, postingNewDocument_);
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception&) {
+        showWarning(ui(), "交易失敗..!");
+    }
+}
+
+void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)
+{
+    if (!askYesNo(ui(), "確定刪除該筆資料.  Exit now?"))
+        throw SilentAbort();
+    store_.remove(headerText("MASTERBILLID"));
+}
+
+// --- Voucher link ---
+
+void NoteBatchForm::SyncVoucher()
+{
+    voucherLink_.sync(headerText("MASTERBILLID"), CheckBox1.checked());
+    ShowVoucher();
+}
+
+} // namespace nb

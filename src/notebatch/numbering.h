@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace nb {
+
+namespace fb {
+class Connection;
+class Query;
+} // namespace fb
+
+// The per-date document counter shared by every workstation. A date's
+// counter row holds the sequence number its next document receives.
+class DocumentNumbering {
+public:
+    // `counterQuery` runs on `writeConnection`, the connection of the
+    // numbering transactions.
+    DocumentNumbering(fb::Connection& writeConnection, fb::Query& counterQuery);
+
+    // Makes sure the date (a "yyyy/mm/dd" text) has its counter row; takes
+    // effect at once. Another workstation creating it at the same moment is
+    // not an error.
+    void ensureCounterRow(const std::string& dateText);
+
+    // Takes the date's next number and advances the counter in one statement
+    // of a short transaction of its own, retried when another workstation
+    // got there first; a missing counter row is created on the way. Returns
+    // the date's eight digits followed by the sequence, at least four digits.
+    std::string AllocateBillNo(const std::string& table, const std::string& dateText);
+
+private:
+    int advanceCounter(const std::string& table, const std::string& dateText);
+
+    fb::Connection& connection_;
+    fb::Query& query_;
+};
+
+// "2024/05/01" and 7 give "202405010007"; from 10000 on the sequence has five digits.
+std::string formatDocumentNumber(const std::string& dateText, int sequence);
+
+} // namespace nb

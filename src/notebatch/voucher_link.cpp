@@ -1,0 +1,65 @@
+#include "notebatch/voucher_link.h"
+
+#include "data/firebird/query.h"
+#include "forms/user_interface.h"
+
+namespace nb {
+
+namespace {
+
+void lookUpVoucher(fb::Query& query, const std::string& documentNo)
+{
+    query.close();
+    query.clearSql();
+    query.addLine("SELECT masterbillid,SOURCE_ID FROM ACC_MAIN ");
+    query.addLine(" WHERE SOURCE_ID = :SOURCE_ID");
+    query.addLine(" and SOURCE_FLAG = 'T' ");
+    query.setParam("SOURCE_ID", documentNo);
+    query.open();
+}
+
+void deleteVoucherRows(fb::Query& query, const char* table, const std::string& voucherNo)
+{
+    query.close();
+    query.clearSql();
+    query.addLine(std::string("DELETE FROM ") + table + " WHERE MASTERBILLID = :MASTERBILLID");
+    query.setParam("MASTERBILLID", voucherNo);
+    query.execSql();
+}
+
+} // namespace
+
+VoucherLink::VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, UserInterface& ui,
+                         std::string hostDir, ProgramStarter start)
+    : linkedLookup_(linkedLookup)
+    , unlinkedLookup_(unlinkedLookup)
+    , ui_(ui)
+    , hostDir_(std::move(hostDir))
+    , start_(std::move(start))
+{
+}
+
+void VoucherLink::sync(const std::string& documentNo, bool linkOn)
+{
+    if (linkOn) {
+        lookUpVoucher(linkedLookup_, documentNo);
+        if (linkedLookup_.field("MASTERBILLID").isNull() || askYesNo(ui_, "傳票已拋轉是否確定重拋. now?"))
+            startBuilder(documentNo);
+        return;
+    }
+    lookUpVoucher(unlinkedLookup_, documentNo);
+    if (unlinkedLookup_.field("MASTERBILLID").isNull())
+        return;
+    const std::string voucherNo = unlinkedLookup_.field("MASTERBILLID").asString();
+    deleteVoucherRows(linkedLookup_, "ACC_MAIN", voucherNo);
+    deleteVoucherRows(linkedLookup_, "ACC_MAST", voucherNo);
+}
+
+void VoucherLink::startBuilder(const std::string& documentNo)
+{
+    // Whether the builder started is not looked at: its voucher shows up at
+    // the next display of the document.
+    start_(hostDir_ + "NoteBatchToAcc", {documentNo, "T"});
+}
+
+} // namespace nb

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nb {
+
+class UserInterface;
+
+namespace fb {
+class Query;
+}
+
+// Starts a sibling program without waiting for it; false when it could not.
+using ProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
+
+// Keeps a cashing document's accounting voucher in step with the link box:
+// with the link on, the voucher builder is started for the document (after a
+// question when a voucher exists already); with it off, an existing voucher
+// is removed by its voucher number.
+class VoucherLink {
+public:
+    VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, UserInterface& ui, std::string hostDir,
+                ProgramStarter start);
+
+    void sync(const std::string& documentNo, bool linkOn);
+
+private:
+    void startBuilder(const std::string& documentNo);
+
+    fb::Query& linkedLookup_;
+    fb::Query& unlinkedLookup_;
+    UserInterface& ui_;
+    std::string hostDir_;
+    ProgramStarter start_;
+};
+
+} // namespace nb
