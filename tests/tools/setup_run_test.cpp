@@ -83,23 +83,24 @@ class DemoWorkstation : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        scratch_ = new test::TempDir;
+        scratch_ = std::make_unique<test::TempDir>();
         folder_ = scratch_->path() / "ws" / "demo";
-        result_ = new RunResult(runInProcess({folder_.string(), "--demo", "--password", "pw-1"}));
-        ASSERT_EQ(result_->status, 0) << result_->err;
-        database_ = openWorkstationDatabase(folder_).release();
+        result_ = runInProcess({folder_.string(), "--demo", "--password", "pw-1"});
+        ASSERT_EQ(result_.status, 0) << result_.err;
+        database_ = openWorkstationDatabase(folder_);
     }
+    void SetUp() override { ASSERT_TRUE(database_) << "the demo workstation could not be made"; }
+
     static void TearDownTestSuite()
     {
-        delete database_;
-        delete result_;
-        delete scratch_;
+        database_.reset();
+        scratch_.reset();
     }
 
-    static inline test::TempDir* scratch_ = nullptr;
+    static inline std::unique_ptr<test::TempDir> scratch_;
     static inline fs::path folder_;
-    static inline RunResult* result_ = nullptr;
-    static inline fb::Connection* database_ = nullptr;
+    static inline RunResult result_;
+    static inline std::unique_ptr<fb::Connection> database_;
 };
 
 TEST_F(DemoWorkstation, DefinitionFilesNameTheEmbeddedDatabaseAndTheInterbaseDriver)
@@ -218,10 +219,10 @@ TEST_F(DemoWorkstation, SavedDocumentsMatchTheirLinesNotesAndCounters)
 TEST_F(DemoWorkstation, DatabaseKeepsForcedWritesAndTheSummaryTellsHowToStart)
 {
     EXPECT_EQ(scalar(*database_, "select MON$FORCED_WRITES from MON$DATABASE"), 1);
-    EXPECT_TRUE(contains(result_->out, folder_.string()));
-    EXPECT_TRUE(contains(result_->out, "notebatch.fdb"));
-    EXPECT_TRUE(contains(result_->out, "./notebatch"));
-    EXPECT_FALSE(contains(result_->out + result_->err, "pw-1"));
+    EXPECT_TRUE(contains(result_.out, folder_.string()));
+    EXPECT_TRUE(contains(result_.out, "notebatch.fdb"));
+    EXPECT_TRUE(contains(result_.out, "./notebatch"));
+    EXPECT_FALSE(contains(result_.out + result_.err, "pw-1"));
 }
 
 TEST(BenchWorkstation, ScaleGivesTenLinesPerDocumentAndTheCandidatesOfBench)

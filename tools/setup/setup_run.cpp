@@ -255,8 +255,7 @@ int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std
         runSetup(options, out, err);
         return 0;
     } catch (const std::exception& e) {
-        err << "notebatch-setup: " << withoutSecret(e.what(), options.password) << "\n"
-            << "Nothing of this run was kept in " << options.folder.string() << ".\n";
+        err << "notebatch-setup: " << withoutSecret(e.what(), options.password) << "\n";
         return 1;
     }
 }
