@@ -1,0 +1,52 @@
+// Moving from one cashing document to the next in the window's logic: the
+// lines reloaded, the department and the voucher looked up.
+#include "bench_common.h"
+
+#include "forms/user_interface.h"
+#include "notebatch/note_batch_form.h"
+
+#include <cstdio>
+
+namespace {
+
+class SilentUi : public nb::UserInterface {
+public:
+    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+    void showMessage(const std::string&) override {}
+    int messageDlg(const std::string&, nb::DialogType, unsigned, int) override { return nb::ModalResult::No; }
+    void setFocus(const std::string&) override {}
+    void requestClose() override {}
+    void minimize() override {}
+    void runDatePicker(nb::DatePicker&) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace nb;
+    std::string dir;
+    bench::openWorkstation(argc, argv, dir);
+    SilentUi ui;
+    UserContext user;
+    SystemClock clock;
+    NoteBatchForm form(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});
+    form.FormCreate();
+
+    auto measure = [&](int moves) {
+        return bench::millisecondsOf([&] {
+                   for (int i = 0; i < moves; ++i)
+                       form.clickButton("dbSBtnNext");
+               })
+            / moves;
+    };
+    measure(20); // warm up
+    const double atStart = measure(200);
+    form.clickButton("dbSBtnLast");
+    for (int i = 0; i < 300; ++i)
+        form.clickButton("dbSBtnPrior");
+    const double nearEnd = measure(200);
+    std::fprintf(stderr, "  %zu documents; %.3f ms per move near the start, %.3f ms near the end\n",
+                 form.CDS_NoteBatchMaster.recordCount(), atStart, nearEnd);
+    bench::report("next_document_ms", (atStart + nearEnd) / 2);
+}
