@@ -73,7 +73,7 @@ void DataSet::setParam(const std::string& name, Value value)
 
 // ------------------------------------------------------------- lifecycle
 
-std::vector<detail::PackedRow> DataSet::fetchRows()
+detail::RowSet DataSet::fetchRows()
 {
     if (!provider_)
         fail("Missing data provider or data packet");
@@ -96,9 +96,10 @@ void DataSet::createDataSet()
     startBrowsing({});
 }
 
-void DataSet::startBrowsing(std::vector<detail::PackedRow> rows)
+void DataSet::startBrowsing(detail::RowSet fetched)
 {
-    rows_ = std::move(rows);
+    rows_ = std::move(fetched.rows);
+    arena_ = std::move(fetched.arena);
     cursor_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -118,8 +119,7 @@ void DataSet::close()
         return;
     editBuffer_.clear();
     modified_ = false;
-    rows_.clear();
-    rows_.shrink_to_fit();
+    dropAllRows();
     cursor_ = 0;
     bof_ = eof_ = false;
     changeCount_ = 0;
@@ -134,11 +134,12 @@ void DataSet::refresh()
     finishPendingEdit();
     if (changeCount_ > 0)
         fail("Must apply updates before refreshing data");
-    std::vector<detail::PackedRow> rows = fetchRows();
+    detail::RowSet fetched = fetchRows();
 
     const bool wasFirst = bof_;
     const bool wasLast = eof_;
-    rows_ = std::move(rows);
+    rows_ = std::move(fetched.rows);
+    arena_ = std::move(fetched.arena);
     invalidateCalcCache();
     if (rows_.empty()) {
         cursor_ = 0;
@@ -164,7 +165,7 @@ void DataSet::appendRecord(const std::vector<Value>& values)
             builder.set(slot, detail::toFieldValue(fields_[i]->def(), values[i]));
     }
     const bool wasEmpty = rows_.empty();
-    rows_.push_back(builder.build(nextRowId_++));
+    rows_.push_back(builder.build(nextRowId_++, arena_));
     if (wasEmpty) {
         cursor_ = 0;
         bof_ = true;
@@ -172,6 +173,13 @@ void DataSet::appendRecord(const std::vector<Value>& values)
     }
     invalidateCalcCache();
     notifyDataChange(nullptr);
+}
+
+void DataSet::dropAllRows()
+{
+    rows_.clear();
+    rows_.shrink_to_fit();
+    arena_.clear();
 }
 
 // --------------------------------------------------------------- reading

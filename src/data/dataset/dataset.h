@@ -168,8 +168,9 @@ private:
     bool editing() const;
     std::vector<FieldDef> fieldDefs() const;
 
-    std::vector<detail::PackedRow> fetchRows();
-    void startBrowsing(std::vector<detail::PackedRow> rows);
+    detail::RowSet fetchRows();
+    void startBrowsing(detail::RowSet fetched);
+    void dropAllRows();
     void finishPendingEdit();
     void startNewRecord(std::size_t position);
     void dropNewRecord();
@@ -192,7 +193,8 @@ private:
 
     DataSetState state_ = DataSetState::Inactive;
     bool readOnly_ = false;
-    std::vector<detail::PackedRow> rows_; // the inserting row is an empty block
+    detail::RowArena arena_;
+    std::vector<detail::PackedRow> rows_; // in arena_; the inserting row is an empty stand-in
     std::size_t cursor_ = 0;
     bool bof_ = false;
     bool eof_ = false;

@@ -214,7 +214,7 @@ void DataSet::post()
         if (const std::size_t slot = layout_.slotOfField[i]; slot != detail::RowLayout::npos)
             builder.set(slot, editBuffer_[i]);
     const std::uint32_t id = state_ == DataSetState::Insert ? pendingRowId_ : rows_[cursor_].id();
-    rows_[cursor_] = builder.build(id);
+    rows_[cursor_] = builder.build(id, arena_);
 
     ++changeCount_;
     editBuffer_.clear();
@@ -279,7 +279,7 @@ void DataSet::emptyDataSet()
     if (rows_.empty())
         return;
     changeCount_ += rows_.size();
-    rows_.clear();
+    dropAllRows();
     cursor_ = 0;
     bof_ = eof_ = true;
     invalidateCalcCache();

@@ -80,7 +80,7 @@ void FetchSink::setFloat(std::size_t column, double value)
 
 void FetchSink::endRow()
 {
-    rows_.push_back(builder_.build(nextRowId_++));
+    result_.rows.push_back(builder_.build(nextRowId_++, result_.arena));
 }
 
 } // namespace nb::detail

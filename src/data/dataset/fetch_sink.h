@@ -24,7 +24,7 @@ public:
     void setFloat(std::size_t column, double value) override;
     void endRow() override;
 
-    std::vector<PackedRow> takeRows() { return std::move(rows_); }
+    RowSet takeRows() { return std::move(result_); }
 
 private:
     std::size_t slotOf(std::size_t column) const
@@ -38,7 +38,7 @@ private:
     std::vector<std::size_t> slotOfColumn_;
     std::vector<std::size_t> fieldOfSlot_;
     RowBuilder builder_;
-    std::vector<PackedRow> rows_;
+    RowSet result_;
 };
 
 // Equal names without regard to ASCII letter case.

@@ -12,7 +12,8 @@ namespace nb {
 
 // Receives the rows of one fetch. The provider announces the result's column
 // names once, then streams the rows; the receiver maps columns to its fields
-// by name (without regard to case) and keeps its own compact copy.
+// by name (without regard to case) and keeps its own compact copy. Text given
+// to setText must stay readable until endRow(), where the row is copied once.
 class RowSink {
 public:
     virtual ~RowSink() = default;

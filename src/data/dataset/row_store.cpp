@@ -1,7 +1,13 @@
 #include "data/dataset/row_store.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace nb::detail {
 
@@ -79,10 +85,97 @@ RowLayout RowLayout::fromFields(const std::vector<FieldDef>& defs)
     return layout;
 }
 
+namespace {
+
+// Chunks grow from small (a handful of departments) to huge-page size (a
+// hundred thousand headers), where one page fault maps 2 MiB instead of 4 KiB.
+constexpr std::size_t kFirstChunk = 16 * 1024;
+constexpr std::size_t kLargestChunk = 2 * 1024 * 1024;
+
+} // namespace
+
+RowArena::Chunk::Chunk(std::size_t size)
+{
+    if (size != kLargestChunk) {
+        data_ = static_cast<std::byte*>(std::malloc(size));
+        if (!data_)
+            throw std::bad_alloc();
+        return;
+    }
+    // Map twice the size and keep the aligned middle.
+    const std::size_t span = 2 * kLargestChunk;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kLargestChunk - 1) & ~(std::uintptr_t{kLargestChunk} - 1);
+    const std::size_t head = aligned - start;
+    const std::size_t tail = span - head - kLargestChunk;
+    if (head > 0)
+        munmap(raw, head);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + kLargestChunk), tail);
+    data_ = reinterpret_cast<std::byte*>(aligned);
+    mappedSize_ = kLargestChunk;
+    madvise(data_, mappedSize_, MADV_HUGEPAGE); // only a hint
+}
+
+RowArena::Chunk::~Chunk()
+{
+    if (mappedSize_ > 0)
+        munmap(data_, mappedSize_);
+    else
+        std::free(data_);
+}
+
+RowArena::Chunk::Chunk(Chunk&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), mappedSize_(std::exchange(other.mappedSize_, 0))
+{
+}
+
+RowArena::Chunk& RowArena::Chunk::operator=(Chunk&& other) noexcept
+{
+    if (this != &other) {
+        Chunk gone(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+        mappedSize_ = std::exchange(other.mappedSize_, 0);
+    }
+    return *this;
+}
+
+std::byte* RowArena::allocate(std::size_t size)
+{
+    if (size > left_) {
+        nextChunkSize_ = nextChunkSize_ == 0 ? kFirstChunk : std::min(2 * nextChunkSize_, kLargestChunk);
+        // A row bigger than a chunk gets one of its own, leaving the current
+        // chunk's free space for the rows after it.
+        if (size > nextChunkSize_) {
+            chunks_.emplace_back(size);
+            return chunks_.back().data();
+        }
+        chunks_.emplace_back(nextChunkSize_);
+        next_ = chunks_.back().data();
+        left_ = nextChunkSize_;
+    }
+    std::byte* block = next_;
+    next_ += size;
+    left_ -= size;
+    return block;
+}
+
+void RowArena::clear()
+{
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    nextChunkSize_ = 0;
+    next_ = nullptr;
+    left_ = 0;
+}
+
 std::uint32_t PackedRow::id() const
 {
     std::uint32_t id = 0;
-    std::memcpy(&id, bytes_.get(), kIdBytes);
+    std::memcpy(&id, bytes_, kIdBytes);
     return id;
 }
 
@@ -94,7 +187,7 @@ bool PackedRow::isNull(const RowLayout&, std::size_t slot) const
 
 std::string_view PackedRow::text(const RowLayout& layout, std::size_t slot) const
 {
-    const std::byte* p = bytes_.get() + kIdBytes + layout.bitmapBytes() + 8 * layout.numberCount;
+    const std::byte* p = bytes_ + kIdBytes + layout.bitmapBytes() + 8 * layout.numberCount;
     std::size_t length = 0;
     for (std::size_t i = 0;; ++i) {
         p = readVarint(p, length);
@@ -107,14 +200,14 @@ std::string_view PackedRow::text(const RowLayout& layout, std::size_t slot) cons
 std::int64_t PackedRow::integer(const RowLayout& layout, std::size_t slot) const
 {
     std::int64_t n = 0;
-    std::memcpy(&n, bytes_.get() + kIdBytes + layout.bitmapBytes() + 8 * layout.slots[slot].index, 8);
+    std::memcpy(&n, bytes_ + kIdBytes + layout.bitmapBytes() + 8 * layout.slots[slot].index, 8);
     return n;
 }
 
 double PackedRow::real(const RowLayout& layout, std::size_t slot) const
 {
     double d = 0;
-    std::memcpy(&d, bytes_.get() + kIdBytes + layout.bitmapBytes() + 8 * layout.slots[slot].index, 8);
+    std::memcpy(&d, bytes_ + kIdBytes + layout.bitmapBytes() + 8 * layout.slots[slot].index, 8);
     return d;
 }
 
@@ -135,7 +228,7 @@ Value PackedRow::value(const RowLayout& layout, std::size_t slot) const
 
 RowBuilder::RowBuilder(const RowLayout& layout)
     : layout_(layout), nulls_(layout.slots.size(), true), numbers_(layout.numberCount),
-      texts_(layout.textCount)
+      texts_(layout.textCount), ownTexts_(layout.textCount)
 {
 }
 
@@ -153,7 +246,7 @@ void RowBuilder::setText(std::size_t slot, std::string_view text)
 {
     const auto& s = layout_.slots[slot];
     text = utf8Prefix(text, s.size);
-    texts_[s.index].assign(text);
+    texts_[s.index] = text;
     nulls_[slot] = text.empty();
 }
 
@@ -171,8 +264,11 @@ void RowBuilder::setFloat(std::size_t slot, double value)
 
 void RowBuilder::set(std::size_t slot, const Value& value)
 {
-    if (const auto* s = std::get_if<std::string>(&value))
-        setText(slot, *s);
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        std::string& own = ownTexts_[layout_.slots[slot].index];
+        own = *s;
+        setText(slot, own);
+    }
     else if (const auto* n = std::get_if<std::int64_t>(&value))
         setInteger(slot, *n);
     else if (const auto* d = std::get_if<double>(&value))
@@ -181,7 +277,7 @@ void RowBuilder::set(std::size_t slot, const Value& value)
         setNull(slot);
 }
 
-PackedRow RowBuilder::build(std::uint32_t id) const
+PackedRow RowBuilder::build(std::uint32_t id, RowArena& arena) const
 {
     std::size_t size = kIdBytes + layout_.bitmapBytes() + 8 * layout_.numberCount;
     for (std::size_t slot = 0; slot < layout_.slots.size(); ++slot) {
@@ -192,8 +288,8 @@ PackedRow RowBuilder::build(std::uint32_t id) const
         size += varintSize(length) + length;
     }
 
-    auto bytes = std::make_unique_for_overwrite<std::byte[]>(size);
-    std::byte* p = bytes.get();
+    std::byte* const bytes = arena.allocate(size);
+    std::byte* p = bytes;
     std::memcpy(p, &id, kIdBytes);
     p += kIdBytes;
     std::memset(p, 0, layout_.bitmapBytes());
@@ -216,13 +312,13 @@ PackedRow RowBuilder::build(std::uint32_t id) const
         const auto& s = layout_.slots[slot];
         if (s.type != FieldType::Text)
             continue;
-        const std::string& text = texts_[s.index];
+        const std::string_view text = texts_[s.index];
         const std::size_t length = nulls_[slot] ? 0 : text.size();
         p = writeVarint(p, length);
         std::memcpy(p, text.data(), length);
         p += length;
     }
-    return PackedRow(std::move(bytes));
+    return PackedRow(bytes);
 }
 
 } // namespace nb::detail

@@ -30,14 +30,45 @@ struct RowLayout {
     std::size_t bitmapBytes() const { return (slots.size() + 7) / 8; }
 };
 
-// One row as a single heap block: its id, a null bitmap, the numbers as 8
-// bytes each, then every text as a length-prefixed run of UTF-8 bytes. A big
-// result costs one small allocation per row and no per-value overhead.
+// Owns the memory of packed rows: large chunks carved in sequence, released
+// all at once. Rows of a big result then cost no allocation of their own and
+// no allocator overhead; a row replaced or removed keeps its bytes until the
+// arena is cleared, which happens whenever all rows are dropped.
+class RowArena {
+public:
+    std::byte* allocate(std::size_t size);
+    void clear();
+
+private:
+    // Small chunks come from the heap; the largest are mapped at huge-page
+    // alignment so that one page fault maps 2 MiB rather than 4 KiB.
+    class Chunk {
+    public:
+        explicit Chunk(std::size_t size);
+        ~Chunk();
+        Chunk(Chunk&& other) noexcept;
+        Chunk& operator=(Chunk&& other) noexcept;
+        std::byte* data() const { return data_; }
+
+    private:
+        std::byte* data_ = nullptr;
+        std::size_t mappedSize_ = 0; // 0: from the heap
+    };
+
+    std::vector<Chunk> chunks_;
+    std::size_t nextChunkSize_ = 0;
+    std::byte* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+// One row packed into arena memory: its id, a null bitmap, the numbers as 8
+// bytes each, then every text as a length-prefixed run of UTF-8 bytes. A
+// default row is the empty stand-in for a record being inserted.
 class PackedRow {
 public:
     PackedRow() = default;
 
-    bool empty() const { return !bytes_; }
+    bool empty() const { return bytes_ == nullptr; }
     std::uint32_t id() const;
     bool isNull(const RowLayout& layout, std::size_t slot) const;
     std::string_view text(const RowLayout& layout, std::size_t slot) const;
@@ -47,8 +78,8 @@ public:
 
 private:
     friend class RowBuilder;
-    explicit PackedRow(std::unique_ptr<std::byte[]> bytes) : bytes_(std::move(bytes)) {}
-    std::unique_ptr<std::byte[]> bytes_;
+    explicit PackedRow(const std::byte* bytes) : bytes_(bytes) {}
+    const std::byte* bytes_ = nullptr;
 };
 
 // Collects the values of one row slot by slot, then packs them. Reused from
@@ -60,20 +91,28 @@ public:
     void clear();
     void setNull(std::size_t slot);
     // Text longer than the slot's size is cut to size characters; empty text
-    // is null.
+    // is null. The text is borrowed, not copied: it must stay readable until
+    // build(), which copies the whole row once.
     void setText(std::size_t slot, std::string_view text);
     void setInteger(std::size_t slot, std::int64_t value);
     void setFloat(std::size_t slot, double value);
-    // Any value, already of the slot's type.
+    // Any value, already of the slot's type; text is copied.
     void set(std::size_t slot, const Value& value);
 
-    PackedRow build(std::uint32_t id) const;
+    PackedRow build(std::uint32_t id, RowArena& arena) const;
 
 private:
     const RowLayout& layout_;
     std::vector<bool> nulls_;
     std::vector<std::uint64_t> numbers_; // bit patterns of int64 or double
-    std::vector<std::string> texts_;
+    std::vector<std::string_view> texts_;
+    std::vector<std::string> ownTexts_; // backing for texts given by value
+};
+
+// The rows of one fetch with the memory they live in.
+struct RowSet {
+    RowArena arena;
+    std::vector<PackedRow> rows;
 };
 
 // The longest prefix of UTF-8 text holding at most maxChars characters.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 namespace nb::test {
@@ -51,10 +53,21 @@ private:
     std::size_t rows_;
 };
 
+// Resident memory of the process. The heap counters of mallinfo2 would miss
+// the row chunks, which are mapped directly at huge-page alignment.
+std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t sizePages = 0;
+    std::size_t residentPages = 0;
+    statm >> sizePages >> residentPages;
+    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 TEST(DataSetMemory, HundredThousandHeadersStayUnder512BytesPerRow)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator does not report through mallinfo2";
+    GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
 #endif
     constexpr std::size_t rows = 100'000;
     HeaderGenerator generator(rows);
@@ -62,9 +75,9 @@ TEST(DataSetMemory, HundredThousandHeadersStayUnder512BytesPerRow)
     ds.setProvider(&generator);
 
     malloc_trim(0);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = residentBytes();
     ds.open();
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = residentBytes();
 
     ASSERT_EQ(ds.recordCount(), rows);
     const double perRow = static_cast<double>(after - before) / rows;
