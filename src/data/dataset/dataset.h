@@ -60,14 +60,17 @@ public:
 
     // Reads every row of the command text. Columns meet non-calculated
     // fields by name without regard to case; other columns are ignored,
-    // fields without a column read null. Cursor on the first row, bof set.
+    // fields without a column read null. Cursor on the first row, bof set;
+    // afterOpen runs, then afterScroll when there are rows. A failed fetch
+    // leaves the set closed.
     void open();
     // Opens with no rows and no provider (sets built in memory).
     void createDataSet();
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
-    // Refetches every row and returns to the same row position; refused
-    // while the change log holds anything.
+    // Refetches every row and returns to the same row position (clamped);
+    // refused while the change log holds anything. No scroll event; bof and
+    // eof stay only where they still hold.
     void refresh();
     // Adds a row at the end as if the source had delivered it: no events,
     // not logged, the cursor stays. Values in field order; calculated
@@ -133,12 +136,14 @@ public:
 
     // --- Reading rows without moving the cursor (for views) ---
     // The row being edited reads from its edit buffer; calculated fields are
-    // computed for the row asked for.
+    // computed for the row asked for and kept until the data changes. Out of
+    // range, or closed: null.
     Value valueAt(std::size_t row, std::size_t fieldIndex) const;
     std::string textAt(std::size_t row, std::size_t fieldIndex) const;
     std::string displayText(std::size_t row, std::size_t fieldIndex) const { return textAt(row, fieldIndex); }
 
     // --- Events ---
+    // Fills the defaults of a new record; a throw abandons the record.
     Event onNewRecord;
     Event beforePost;
     Event afterPost;

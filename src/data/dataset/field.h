@@ -16,7 +16,7 @@ enum class FieldType { Text, Float, Integer };
 struct FieldDef {
     std::string name{};
     FieldType type = FieldType::Text;
-    int size = 20; // text length in characters
+    int size = 20; // text length in characters; 0: no limit
     std::string displayLabel{};
     bool required = false;
     bool calculated = false;

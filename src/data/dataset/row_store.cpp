@@ -315,7 +315,8 @@ PackedRow RowBuilder::build(std::uint32_t id, RowArena& arena) const
         const std::string_view text = texts_[s.index];
         const std::size_t length = nulls_[slot] ? 0 : text.size();
         p = writeVarint(p, length);
-        std::memcpy(p, text.data(), length);
+        if (length > 0)
+            std::memcpy(p, text.data(), length);
         p += length;
     }
     return PackedRow(bytes);

@@ -119,6 +119,27 @@ TEST_F(FieldWrites, RefusalRestoresOnlyTheValidatedField)
     EXPECT_EQ(ds.fieldByName("NAME").asString(), "filled");
 }
 
+TEST(FieldStorage, LongTextsSurviveStoringAndEditing)
+{
+    // Long enough for multi-byte length prefixes and for a row bigger than
+    // a storage chunk.
+    DataSet ds("T", {{.name = "MEMO", .size = 0}, {.name = "AFTER", .size = 5}});
+    std::string memo;
+    for (int i = 0; i < 10000; ++i)
+        memo += "備註";
+    ds.createDataSet();
+    ds.appendRecord({memo, std::string("tail")});
+    ds.append();
+    ds.fieldByName("MEMO").setAsString(memo + "x");
+    ds.fieldByName("AFTER").setAsString("end");
+    ds.post();
+
+    EXPECT_EQ(ds.textAt(0, 0), memo);
+    EXPECT_EQ(ds.textAt(0, 1), "tail");
+    EXPECT_EQ(ds.textAt(1, 0), memo + "x");
+    EXPECT_EQ(ds.textAt(1, 1), "end");
+}
+
 TEST_F(FieldWrites, FieldLookupIgnoresCaseAndLabelFallsBackToName)
 {
     EXPECT_EQ(&ds.fieldByName("amount"), &ds.field(2));
