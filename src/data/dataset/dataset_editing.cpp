@@ -66,7 +66,11 @@ bool DataSet::locate(std::string_view fieldName, const Value& value)
     checkActive();
     Field& field = fieldByName(fieldName);
     finishPendingEdit();
-    const Value wanted = detail::toFieldValue(field.def(), value);
+    // Converted to the field's type but never cut to its size: a longer
+    // value must not match the stored prefix.
+    FieldDef unlimited = field.def();
+    unlimited.size = 0;
+    const Value wanted = detail::toFieldValue(unlimited, value);
     const std::size_t slot = layout_.slotOfField[field.index()];
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         const bool match = slot == detail::RowLayout::npos ? valueAt(row, field.index()) == wanted

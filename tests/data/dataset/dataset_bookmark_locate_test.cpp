@@ -72,6 +72,7 @@ TEST(Locate, FindsTheExactWholeValue)
     for (const char* id : {"A1", "a1", "A10", "B2"})
         ds.appendRecord({std::string(id), std::string("n"), 1.5});
     ds.appendRecord({std::string("C3"), std::string("n"), 2.5});
+    ds.appendRecord({std::string("ABCDEFGHIJ")}); // as long as the field allows
     int scrolls = 0;
     ds.afterScroll = [&](DataSet&) { ++scrolls; };
 
@@ -85,10 +86,10 @@ TEST(Locate, FindsTheExactWholeValue)
 
     ds.last();
     scrolls = 0;
-    for (const char* missing : {"A", "b2", "A1 ", ""}) {
+    for (const char* missing : {"A", "b2", "A1 ", "", "ABCDEFGHIJK"}) {
         SCOPED_TRACE(missing);
         EXPECT_FALSE(ds.locate("ID", std::string(missing)));
-        EXPECT_EQ(ds.recNo(), 5);
+        EXPECT_EQ(ds.recNo(), 6);
         EXPECT_TRUE(ds.eof()) << "flags untouched when nothing is found";
     }
     EXPECT_EQ(scrolls, 0);
