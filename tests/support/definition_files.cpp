@@ -1,21 +1,11 @@
 #include "support/definition_files.h"
 
-#include "support/temp_folder.h"
-
-#include <strings.h>
+#include "data/firebird/sql_text.h"
+#include "support/text_files.h"
 
 #include <algorithm>
 
 namespace nb::test {
-
-namespace {
-
-bool sameKey(const std::string& a, std::string_view b)
-{
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), b.size()) == 0;
-}
-
-} // namespace
 
 DefinitionFiles::DefinitionFiles(std::string database, std::string name) : name_(std::move(name))
 {
@@ -39,7 +29,7 @@ DefinitionFiles::DefinitionFiles(std::string database, std::string name) : name_
 
 DefinitionFiles& DefinitionFiles::set(std::string_view key, std::string value)
 {
-    const auto found = std::find_if(keys_.begin(), keys_.end(), [&](const auto& k) { return sameKey(k.first, key); });
+    const auto found = std::find_if(keys_.begin(), keys_.end(), [&](const auto& k) { return fb::sameName(k.first, key); });
     if (found != keys_.end())
         found->second = std::move(value);
     else
@@ -49,12 +39,13 @@ DefinitionFiles& DefinitionFiles::set(std::string_view key, std::string value)
 
 DefinitionFiles& DefinitionFiles::remove(std::string_view key)
 {
-    std::erase_if(keys_, [&](const auto& k) { return sameKey(k.first, key); });
+    std::erase_if(keys_, [&](const auto& k) { return fb::sameName(k.first, key); });
     return *this;
 }
 
-void DefinitionFiles::writeTo(const std::string& folder) const
+void DefinitionFiles::writeTo(const std::string& folderPath) const
 {
+    const std::string folder = folderPath.ends_with('/') ? folderPath : folderPath + "/";
     std::string connections = "[" + name_ + "]\n";
     for (const auto& [key, value] : keys_)
         connections += key + "=" + value + "\n";

@@ -8,12 +8,12 @@ namespace nb::test {
 
 namespace {
 
-// Runs before the members so that the engine root is chosen before the
-// client library is first touched.
-std::string preparedDatabasePath(const TempFolder& folder)
+// Runs before the other members so that the engine root is chosen before
+// the client library is first touched.
+std::string preparedFolderPath(const TempDir& folder)
 {
     useClassicTestEngine();
-    return folder.file("notebatch.fdb");
+    return folder.path().string() + "/";
 }
 
 } // namespace
@@ -24,10 +24,12 @@ std::string schemaScript()
 }
 
 TempDatabase::TempDatabase()
-    : databasePath_(preparedDatabasePath(folder_)), definitionFolder_("NOTEBATCH_DBX_DIR", folder_.path())
+    : folderPath_(preparedFolderPath(folder_))
+    , databasePath_(folderPath_ + "notebatch.fdb")
+    , definitionFolder_("NOTEBATCH_DBX_DIR", folderPath_)
 {
     fb::createDatabase(databasePath_, "SYSDBA", "", fb::ForcedWrites::Off);
-    DefinitionFiles(databasePath_).writeTo(folder_.path());
+    DefinitionFiles(databasePath_).writeTo(folderPath_);
     fb::Connection connection("Lodmar");
     connection.connect();
     fb::runScript(connection, schemaScript());
@@ -35,7 +37,7 @@ TempDatabase::TempDatabase()
 
 fb::ConnectionDefinition TempDatabase::definition() const
 {
-    return fb::ConnectionDefinition::loadFrom(folder_.path(), "Lodmar");
+    return fb::ConnectionDefinition::loadFrom(folderPath_, "Lodmar");
 }
 
 } // namespace nb::test

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "data/firebird/connection_definition.h"
+#include "platform/temp_dir.h"
 #include "support/definition_files.h"
 #include "support/scoped_environment.h"
-#include "support/temp_folder.h"
+#include "support/text_files.h"
 
 #include <string>
 
@@ -16,17 +17,19 @@ class TempDatabase {
 public:
     TempDatabase();
 
-    const std::string& folder() const { return folder_.path(); }
+    // With a trailing '/'.
+    const std::string& folder() const { return folderPath_; }
     const std::string& databasePath() const { return databasePath_; }
     // The definition files as written; change and write them again with
     // writeDefinition().
     DefinitionFiles definitionFiles() const { return DefinitionFiles(databasePath_); }
-    void writeDefinition(const DefinitionFiles& files) const { files.writeTo(folder_.path()); }
+    void writeDefinition(const DefinitionFiles& files) const { files.writeTo(folderPath_); }
     // The definition read back from the files.
     fb::ConnectionDefinition definition() const;
 
 private:
-    TempFolder folder_;
+    TempDir folder_;
+    std::string folderPath_;
     std::string databasePath_;
     ScopedEnvironment definitionFolder_;
 };

@@ -1,7 +1,7 @@
 #include "support/test_engine.h"
 
 #include "data/firebird/engine_root.h"
-#include "support/temp_folder.h"
+#include "platform/temp_dir.h"
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@ namespace nb::test {
 void useClassicTestEngine()
 {
     // Lives until the process ends, as the engine that reads it does.
-    static const TempFolder root;
+    static const TempDir root;
     static const bool ready = [] {
         const std::string folder = root.file("firebird");
         fb::createClassicEngineRoot(folder);

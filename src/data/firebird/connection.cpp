@@ -190,19 +190,6 @@ void Connection::endRetainedTransaction() noexcept
     }
 }
 
-void Connection::rollbackQuietly(Ref<Firebird::ITransaction>& transaction) noexcept
-{
-    if (!transaction)
-        return;
-    try {
-        Status status;
-        transaction->rollback(&status);
-        transaction.release();
-    } catch (const Firebird::FbException&) {
-        transaction.reset();  // the engine drops it with the attachment
-    }
-}
-
 void Connection::addClient(ConnectionClient* client)
 {
     clients_.push_back(client);

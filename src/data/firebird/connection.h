@@ -69,7 +69,6 @@ private:
     void attach(const ConnectionDefinition& definition);
     Ref<Firebird::ITransaction> beginTransaction();
     void endRetainedTransaction() noexcept;
-    void rollbackQuietly(Ref<Firebird::ITransaction>& transaction) noexcept;
 
     std::string definitionName_;
     bool definitionGiven_ = false;

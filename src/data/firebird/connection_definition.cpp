@@ -2,9 +2,8 @@
 
 #include "data/firebird/database_error.h"
 #include "platform/host_dir.h"
+#include "data/firebird/sql_text.h"
 #include "platform/ini_file.h"
-
-#include <strings.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +11,6 @@
 namespace nb::fb {
 
 namespace {
-
-bool equalsIgnoringCase(const std::string& a, const char* b)
-{
-    return strcasecmp(a.c_str(), b) == 0;
-}
 
 std::string environmentOr(const std::string& value, const char* variable)
 {
@@ -54,9 +48,9 @@ std::string definitionFolder()
 
 TransIsolation parseTransIsolation(const std::string& value)
 {
-    if (equalsIgnoringCase(value, "repeatableread"))
+    if (sameName(value, "repeatableread"))
         return TransIsolation::RepeatableRead;
-    if (equalsIgnoringCase(value, "dirtyread"))
+    if (sameName(value, "dirtyread"))
         return TransIsolation::DirtyRead;
     return TransIsolation::ReadCommitted;
 }
@@ -67,7 +61,7 @@ bool parseDriverFlag(const std::string& value, bool driverDefault)
     if (first == std::string::npos)
         return driverDefault;
     const auto last = value.find_last_not_of(" \t");
-    return equalsIgnoringCase(value.substr(first, last - first + 1), "TRUE");
+    return sameName(value.substr(first, last - first + 1), "TRUE");
 }
 
 ConnectionDefinition ConnectionDefinition::load(const std::string& name)

@@ -28,7 +28,20 @@ void closeQuietly(Ref<Firebird::IResultSet>& cursor) noexcept
         cursor->close(&status);
         cursor.release();  // a successful close gives up the reference
     } catch (const Firebird::FbException&) {
-        cursor.reset();  // the engine closes it with its transaction
+        cursor.reset();
+    }
+}
+
+void rollbackQuietly(Ref<Firebird::ITransaction>& transaction) noexcept
+{
+    if (!transaction)
+        return;
+    try {
+        Status status;
+        transaction->rollback(&status);
+        transaction.release();  // a successful rollback gives up the reference
+    } catch (const Firebird::FbException&) {
+        transaction.reset();
     }
 }
 

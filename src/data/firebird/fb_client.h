@@ -29,8 +29,10 @@ struct DisposeInterface {
 template <class Interface>
 using Owned = std::unique_ptr<Interface, DisposeInterface>;
 
-// Closes a cursor on the way out of a failure; never throws.
+// Close a cursor, roll back a transaction, on the way out of a failure;
+// never throw. What the engine refuses it drops with the attachment.
 void closeQuietly(Ref<Firebird::IResultSet>& cursor) noexcept;
+void rollbackQuietly(Ref<Firebird::ITransaction>& transaction) noexcept;
 
 // A status that raises Firebird::FbException and gives its buffer back.
 class Status : public Firebird::ThrowStatusWrapper {

@@ -2,7 +2,7 @@
 
 #include "data/firebird/database_error.h"
 #include "data/firebird/fb_client.h"
-#include "data/firebird/named_parameters.h"
+#include "data/firebird/sql_text.h"
 #include "data/value.h"
 
 #include <string>

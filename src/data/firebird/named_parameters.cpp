@@ -2,8 +2,6 @@
 
 #include "data/firebird/sql_text.h"
 
-#include <strings.h>
-
 #include <cctype>
 
 namespace nb::fb {
@@ -38,11 +36,6 @@ PositionalStatement toPositional(std::string_view statement)
         i = next;
     }
     return result;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 } // namespace nb::fb

@@ -16,7 +16,4 @@ struct PositionalStatement {
 
 PositionalStatement toPositional(std::string_view statement);
 
-// Parameter and column names match without regard to case.
-bool sameName(std::string_view a, std::string_view b);
-
 } // namespace nb::fb

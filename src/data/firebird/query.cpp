@@ -3,6 +3,7 @@
 #include "data/firebird/database_error.h"
 #include "data/firebird/input_message.h"
 #include "data/firebird/named_parameters.h"
+#include "data/firebird/sql_text.h"
 
 namespace nb::fb {
 

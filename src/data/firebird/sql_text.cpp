@@ -1,5 +1,7 @@
 #include "data/firebird/sql_text.h"
 
+#include <strings.h>
+
 namespace nb::fb {
 
 namespace {
@@ -48,6 +50,11 @@ bool opensLiteralOrComment(std::string_view text, std::size_t at)
 std::size_t endOfLiteralOrComment(std::string_view text, std::size_t at)
 {
     return opensComment(text, at) ? endOfComment(text, at) : endOfQuoted(text, at);
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 } // namespace nb::fb

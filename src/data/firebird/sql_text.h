@@ -14,4 +14,7 @@ bool opensLiteralOrComment(std::string_view text, std::size_t at);
 std::size_t endOfLiteralOrComment(std::string_view text, std::size_t at);
 bool opensComment(std::string_view text, std::size_t at);
 
+// Names (parameters, columns, settings) match without regard to case.
+bool sameName(std::string_view a, std::string_view b);
+
 } // namespace nb::fb

@@ -29,15 +29,8 @@ void StatementTransaction::complete(std::string_view context)
 
 void StatementTransaction::abandon() noexcept
 {
-    if (!shortLived_ || !transaction_)
-        return;
-    try {
-        Status status;
-        transaction_->rollback(&status);
-        transaction_.release();
-    } catch (const Firebird::FbException&) {
-        transaction_.reset();  // the engine drops it with the attachment
-    }
+    if (shortLived_)
+        rollbackQuietly(transaction_);
 }
 
 } // namespace nb::fb

@@ -2,7 +2,8 @@
 #include "data/firebird/database_error.h"
 #include "support/definition_files.h"
 #include "support/scoped_environment.h"
-#include "support/temp_folder.h"
+#include "platform/temp_dir.h"
+#include "support/text_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,19 @@ namespace {
 
 using test::DefinitionFiles;
 using test::ScopedEnvironment;
-using test::TempFolder;
+using test::TempDir;
 
 class ConnectionDefinitionTest : public testing::Test {
 protected:
     ConnectionDefinition loadWith(const DefinitionFiles& files)
     {
-        files.writeTo(folder.path());
-        return ConnectionDefinition::loadFrom(folder.path(), "Lodmar");
+        files.writeTo(dir());
+        return ConnectionDefinition::loadFrom(dir(), "Lodmar");
     }
 
-    TempFolder folder;
+    std::string dir() const { return folder.path().string() + "/"; }
+
+    TempDir folder;
     DefinitionFiles files{"/data/notebatch.fdb"};
 };
 
@@ -54,7 +57,7 @@ TEST_F(ConnectionDefinitionTest, SectionAndKeyNamesIgnoreCase)
     test::writeTextFile(folder.file("dbxconnections.ini"),
                         "[LODMAR]\ndrivername = Interbase\nDATABASE= /x.fdb \ninterbase transisolation=RepeatableRead\n");
     test::writeTextFile(folder.file("dbxdrivers.ini"), "[interbase]\nvendorlib=libfbclient.so.2\n");
-    const ConnectionDefinition d = ConnectionDefinition::loadFrom(folder.path(), "Lodmar");
+    const ConnectionDefinition d = ConnectionDefinition::loadFrom(dir(), "Lodmar");
     EXPECT_EQ(d.database, "/x.fdb");
     EXPECT_EQ(d.isolation, TransIsolation::RepeatableRead);
     EXPECT_EQ(d.vendorLib, "libfbclient.so.2");
@@ -63,10 +66,10 @@ TEST_F(ConnectionDefinitionTest, SectionAndKeyNamesIgnoreCase)
 TEST_F(ConnectionDefinitionTest, MissingFileNamesItsFullPath)
 {
     for (const char* missing : {"dbxconnections.ini", "dbxdrivers.ini"}) {
-        files.writeTo(folder.path());
+        files.writeTo(dir());
         std::remove(folder.file(missing).c_str());
         try {
-            ConnectionDefinition::loadFrom(folder.path(), "Lodmar");
+            ConnectionDefinition::loadFrom(dir(), "Lodmar");
             ADD_FAILURE() << "no error without " << missing;
         } catch (const DatabaseError& e) {
             EXPECT_EQ(std::string(e.what()),
@@ -77,9 +80,9 @@ TEST_F(ConnectionDefinitionTest, MissingFileNamesItsFullPath)
 
 TEST_F(ConnectionDefinitionTest, MissingSectionNamesTheDefinition)
 {
-    files.writeTo(folder.path());
+    files.writeTo(dir());
     try {
-        ConnectionDefinition::loadFrom(folder.path(), "Elsewhere");
+        ConnectionDefinition::loadFrom(dir(), "Elsewhere");
         FAIL() << "no error for a missing definition";
     } catch (const DatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("'Elsewhere'"), std::string::npos) << e.what();
@@ -90,12 +93,12 @@ TEST_F(ConnectionDefinitionTest, FolderComesFromTheEnvironmentWhenSet)
 {
     loadWith(files.set("Database", "/from/env.fdb"));
     {
-        const ScopedEnvironment dbxDir("NOTEBATCH_DBX_DIR", folder.path());
+        const ScopedEnvironment dbxDir("NOTEBATCH_DBX_DIR", dir());
         EXPECT_EQ(ConnectionDefinition::load("Lodmar").database, "/from/env.fdb");
     }
     const ScopedEnvironment emptyDir("NOTEBATCH_DBX_DIR", "");
     EXPECT_EQ(definitionFolder().back(), '/');
-    EXPECT_NE(definitionFolder(), folder.path());
+    EXPECT_NE(definitionFolder(), dir());
 }
 
 TEST_F(ConnectionDefinitionTest, EmptyCredentialsComeFromTheEnvironment)
@@ -119,7 +122,7 @@ class IsolationValues : public testing::TestWithParam<IsolationCase> {};
 
 TEST_P(IsolationValues, SelectTheTransactionIsolation)
 {
-    TempFolder folder;
+    TempDir folder;
     DefinitionFiles files("/x.fdb");
     if (GetParam().value)
         files.set("Interbase TransIsolation", *GetParam().value);

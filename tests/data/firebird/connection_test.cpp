@@ -1,21 +1,8 @@
 #include "database_test.h"
 
-#include "data/firebird/database_error.h"
-
-#include <functional>
 
 namespace nb::fb {
 namespace {
-
-std::string errorText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 void insertCounter(Connection& on, const std::string& date)
 {

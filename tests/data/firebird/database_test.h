@@ -1,15 +1,28 @@
 #pragma once
 
 #include "data/firebird/connection.h"
+#include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace nb::fb {
+
+// The text of the DatabaseError `action` raises, or "(no error)".
+inline std::string errorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
 
 // A fresh database with one connection to it through the "Lodmar" definition.
 class DatabaseTest : public testing::Test {

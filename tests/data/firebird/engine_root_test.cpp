@@ -1,7 +1,8 @@
 #include "data/firebird/engine_root.h"
 #include "database_test.h"
 #include "support/scoped_environment.h"
-#include "support/temp_folder.h"
+#include "platform/temp_dir.h"
+#include "support/text_files.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(EngineRoot, ClassicRootBorrowsTheInstallation)
 {
-    test::TempFolder folder;
+    test::TempDir folder;
     const std::string root = folder.file("firebird");
     createClassicEngineRoot(root);
     createClassicEngineRoot(root);  // again, over what is there
@@ -32,18 +33,18 @@ TEST(EngineRoot, ClassicRootBorrowsTheInstallation)
 
 TEST(EngineRoot, IsUsedOnlyWhenPresentAndNotChosenAlready)
 {
-    test::TempFolder host;
+    test::TempDir host;
     const test::ScopedEnvironment unset("FIREBIRD", std::nullopt);
-    EXPECT_FALSE(useEngineRootIfPresent(host.path()));
+    EXPECT_FALSE(useEngineRootIfPresent(host.path().string() + "/"));
     EXPECT_EQ(std::getenv("FIREBIRD"), nullptr);
 
     createClassicEngineRoot(host.file("firebird"));
     {
         const test::ScopedEnvironment chosen("FIREBIRD", "/elsewhere");
-        EXPECT_FALSE(useEngineRootIfPresent(host.path()));
+        EXPECT_FALSE(useEngineRootIfPresent(host.path().string() + "/"));
         EXPECT_STREQ(std::getenv("FIREBIRD"), "/elsewhere");
     }
-    EXPECT_TRUE(useEngineRootIfPresent(host.path()));
+    EXPECT_TRUE(useEngineRootIfPresent(host.path().string() + "/"));
     EXPECT_EQ(std::string(std::getenv("FIREBIRD")), host.file("firebird"));
 }
 

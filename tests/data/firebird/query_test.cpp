@@ -1,22 +1,9 @@
 #include "database_test.h"
 
-#include "data/firebird/database_error.h"
-
-#include <functional>
 #include <vector>
 
 namespace nb::fb {
 namespace {
-
-std::string errorText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class QueryTest : public DatabaseTest {
 protected:

@@ -16,7 +16,7 @@ public:
 
     void columns(const std::vector<std::string>& columnNames) override { names = columnNames; }
     void beginRow() override { rows.emplace_back(names.size(), Value{std::string("(unset)")}); }
-    void setNull(std::size_t column) override { rows.back().at(column) = Value{}; }
+    void setNull(std::size_t column) override { rows.back().at(column).emplace<std::monostate>(); }
     void setText(std::size_t column, std::string_view text) override { rows.back().at(column) = std::string(text); }
     void setInteger(std::size_t column, std::int64_t value) override { rows.back().at(column) = value; }
     void setFloat(std::size_t column, double value) override { rows.back().at(column) = value; }
