@@ -107,19 +107,11 @@ std::string encodeBmp(const Picture& picture)
     return out;
 }
 
-std::vector<std::filesystem::path> writeCheckMarkImages(const std::filesystem::path& folder)
+void writeCheckMarkImages(const std::filesystem::path& folder)
 {
-    const std::pair<const char*, Picture> images[] = {
-        {"Bitmap1.bmp", tickedBox()},
-        {"Bitmap2.bmp", emptyBox()},
-        {"Bitmap3.bmp", cellBackground()},
-    };
-    std::vector<std::filesystem::path> written;
-    for (const auto& [name, picture] : images) {
-        written.push_back(folder / name);
-        writeFileContents(written.back(), encodeBmp(picture));
-    }
-    return written;
+    writeFileContents(folder / "Bitmap1.bmp", encodeBmp(tickedBox()));
+    writeFileContents(folder / "Bitmap2.bmp", encodeBmp(emptyBox()));
+    writeFileContents(folder / "Bitmap3.bmp", encodeBmp(cellBackground()));
 }
 
 } // namespace nb::setup

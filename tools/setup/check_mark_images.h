@@ -27,7 +27,7 @@ Picture cellBackground();
 std::string encodeBmp(const Picture& picture);
 
 // Writes Bitmap1.bmp (ticked), Bitmap2.bmp (empty) and Bitmap3.bmp
-// (background) into the folder; returns the paths written.
-std::vector<std::filesystem::path> writeCheckMarkImages(const std::filesystem::path& folder);
+// (background) into the folder.
+void writeCheckMarkImages(const std::filesystem::path& folder);
 
 } // namespace nb::setup

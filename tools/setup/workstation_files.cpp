@@ -32,11 +32,10 @@ void writeSection(IniFile& file, std::string_view section,
 
 } // namespace
 
-std::vector<Path> writeConnectionDefinitions(const Path& folder, const ConnectionDefinition& definition)
+void writeConnectionDefinitions(const Path& folder, const ConnectionDefinition& definition)
 {
-    const Path connections = folder / "dbxconnections.ini";
-    IniFile connectionFile = freshIniFile(connections);
-    writeSection(connectionFile, "Lodmar",
+    IniFile connections = freshIniFile(folder / "dbxconnections.ini");
+    writeSection(connections, "Lodmar",
                  {
                      {"DriverName", "Interbase"},
                      {"Database", definition.database},
@@ -54,18 +53,16 @@ std::vector<Path> writeConnectionDefinitions(const Path& folder, const Connectio
                      {"Trim Char", "False"},
                  });
 
-    const Path drivers = folder / "dbxdrivers.ini";
-    IniFile driverFile = freshIniFile(drivers);
-    writeSection(driverFile, "Interbase",
+    IniFile drivers = freshIniFile(folder / "dbxdrivers.ini");
+    writeSection(drivers, "Interbase",
                  {
                      {"LibraryName", "libfbclient.so"},
                      {"GetDriverFunc", "getSQLDriverINTERBASE"},
                      {"VendorLib", "libfbclient.so.2"},
                  });
-    return {connections, drivers};
 }
 
-std::vector<Path> writeRightsFile(const Path& folder)
+void writeRightsFile(const Path& folder)
 {
     DataPacket rights;
     rights.fields.push_back({"Form_name", "string", 50});
@@ -75,17 +72,13 @@ std::vector<Path> writeRightsFile(const Path& folder)
         row.emplace_back(std::int64_t{1});
     }
     rights.rows.push_back(std::move(row));
-
-    const Path path = folder / "Power.dat";
-    writeDataPacket(path.string(), rights);
-    return {path};
+    writeDataPacket((folder / "Power.dat").string(), rights);
 }
 
-std::vector<Path> writeWorkstationIdentity(const Path& folder)
+void writeWorkstationIdentity(const Path& folder)
 {
-    const Path profile = folder / "Vantrel.ini";
-    IniFile profileFile = freshIniFile(profile);
-    profileFile.writeString("privite", "USERID", kWorkstationUserId);
+    IniFile profile = freshIniFile(folder / "Vantrel.ini");
+    profile.writeString("privite", "USERID", kWorkstationUserId);
 
     DataPacket workstation;
     workstation.fields = {
@@ -94,9 +87,7 @@ std::vector<Path> writeWorkstationIdentity(const Path& folder)
     };
     workstation.rows.push_back({std::string("WS01"), std::string("財務部工作站"), std::string(kWorkstationDepNo),
                                 std::string("Y"), std::string("範例實業股份有限公司")});
-    const Path data = folder / "Vantrel.dat";
-    writeDataPacket(data.string(), workstation);
-    return {profile, data};
+    writeDataPacket((folder / "Vantrel.dat").string(), workstation);
 }
 
 } // namespace nb::setup

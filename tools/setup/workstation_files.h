@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace nb::setup {
 
@@ -13,16 +12,15 @@ struct ConnectionDefinition {
     std::string password;
 };
 
-// Each writer replaces its files in the folder and returns the paths written.
+// Each writer replaces its files in the folder.
 
 // dbxconnections.ini with the definition Lodmar, dbxdrivers.ini with the
 // Interbase driver it names.
-std::vector<std::filesystem::path> writeConnectionDefinitions(const std::filesystem::path& folder,
-                                                              const ConnectionDefinition& definition);
+void writeConnectionDefinitions(const std::filesystem::path& folder, const ConnectionDefinition& definition);
 // Power.dat granting every right of the cashing window.
-std::vector<std::filesystem::path> writeRightsFile(const std::filesystem::path& folder);
+void writeRightsFile(const std::filesystem::path& folder);
 // Vantrel.ini with the workstation's user, Vantrel.dat with its department
 // and the accounting link switched on.
-std::vector<std::filesystem::path> writeWorkstationIdentity(const std::filesystem::path& folder);
+void writeWorkstationIdentity(const std::filesystem::path& folder);
 
 } // namespace nb::setup
