@@ -1,8 +1,8 @@
 #include "data/firebird/connection_definition.h"
 
 #include "data/firebird/database_error.h"
-#include "platform/host_dir.h"
 #include "data/firebird/sql_text.h"
+#include "platform/host_dir.h"
 #include "platform/ini_file.h"
 
 #include <cstdlib>

@@ -206,14 +206,8 @@ bool Query::fetchInto(std::vector<Value>& row)
 
 void Query::finishCursor()
 {
-    if (cursor_) {
-        Ref<Firebird::IResultSet> cursor = std::move(cursor_);
-        callEngine(name_, [&] {
-            Status status;
-            cursor->close(&status);
-            cursor.release();  // a successful close gives up the reference
-        });
-    }
+    // A cursor that cannot be closed is gone already (its transaction ended).
+    closeQuietly(cursor_);
     if (transaction_) {
         try {
             transaction_->complete(name_);

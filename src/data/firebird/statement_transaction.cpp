@@ -13,7 +13,8 @@ StatementTransaction::StatementTransaction(Connection& connection)
 
 StatementTransaction::~StatementTransaction()
 {
-    abandon();
+    if (shortLived_)
+        rollbackQuietly(transaction_);
 }
 
 void StatementTransaction::complete(std::string_view context)
@@ -25,12 +26,6 @@ void StatementTransaction::complete(std::string_view context)
         transaction_->commit(&status);
         transaction_.release();  // a successful commit gives up the reference
     });
-}
-
-void StatementTransaction::abandon() noexcept
-{
-    if (shortLived_)
-        rollbackQuietly(transaction_);
 }
 
 } // namespace nb::fb

@@ -18,8 +18,6 @@ public:
     Firebird::ITransaction* get() const { return transaction_.get(); }
     // Commits a short transaction; raises `context`-prefixed DatabaseError.
     void complete(std::string_view context);
-    // Rolls back a short transaction now, on the way out of a failure.
-    void abandon() noexcept;
 
 private:
     Ref<Firebird::ITransaction> transaction_;
