@@ -60,6 +60,13 @@ struct RejectedLine {
     std::string message;
 };
 
+void PrintTo(const RejectedLine& line, std::ostream* os)
+{
+    *os << "notebatch-setup";
+    for (const auto& arg : line.args)
+        *os << " " << arg;
+}
+
 class RejectedCommandLine : public testing::TestWithParam<RejectedLine> {};
 
 TEST_P(RejectedCommandLine, SaysWhatIsWrong)
