@@ -5,6 +5,7 @@
 namespace nb {
 
 class DatePicker;
+class SearchDialog;
 
 enum class DialogType { Warning, Error, Information, Confirmation };
 
@@ -43,6 +44,9 @@ public:
     virtual void minimize() = 0;
     // Shows the date picker modally; it records what the user picked.
     virtual void runDatePicker(DatePicker& picker) = 0;
+    // Shows the record search dialog modally. Its events reach the dialog's
+    // logic; closing it, however it is closed, runs its FormClose.
+    virtual void runSearchDialog(SearchDialog& dialog) = 0;
 };
 
 // A warning with a single OK button.

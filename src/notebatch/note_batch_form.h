@@ -7,6 +7,7 @@
 #include "data/sql_provider.h"
 #include "forms/base_data_form.h"
 #include "forms/controls.h"
+#include "forms/search_dialog.h"
 #include "notebatch/document_store.h"
 #include "notebatch/numbering.h"
 #include "notebatch/user_context.h"
@@ -16,6 +17,7 @@
 #include "platform/date_settings.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace nb {
@@ -32,6 +34,8 @@ struct NoteBatchEnvironment {
     std::function<void(const std::string& fileName)> loadImage;
     // Starts a sibling program detached; the module passes startDetached.
     ProgramStarter startProgram;
+    // What the record search remembers while the module is loaded.
+    SearchState* search = nullptr;
 };
 
 // The cashing window's logic: batch cashing of notes receivable. Building it
@@ -87,6 +91,12 @@ public:
     void SpeedButton8Click() { SyncVoucher(); }
     void ShowVoucher();
 
+    // --- Voucher viewer, printing and document search ---
+    void SpeedButton13Click();
+    void SpeedButton2Click() override;
+    void N8Click();
+    void N9Click();
+
     const UserContext& user() const { return env_.user; }
     const NoteBatchEnvironment& environment() const { return env_; }
 
@@ -124,6 +134,7 @@ private:
     void buildLayout();
     void wireRules();
     void toggleCurrentMark(const std::string& columnField);
+    void searchDocuments(DataSet& dataSet, const std::string& table);
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
@@ -137,7 +148,11 @@ private:
     DocumentStore store_;
     VoucherLink voucherLink_;
     bool postingNewDocument_ = false;
+    // Numbers of new documents whose save failed: still never stored, so a
+    // later save of theirs must not replace a stored document of that number.
+    std::set<std::string> neverStored_;
     bool loadingCandidates_ = false;
+    SearchState ownSearchState_;
 };
 
 } // namespace nb

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "forms/date_picker.h"
+#include "forms/search_dialog.h"
 #include "forms/user_interface.h"
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,18 @@ public:
             picker.selectDate(*datePick);
             picker.calendarDoubleClick();
         }
+    }
+
+    // Plays the user's part in the search dialog; the dialog is activated
+    // before and closed after it.
+    std::function<void(SearchDialog&)> searchScript;
+    void runSearchDialog(SearchDialog& dialog) override
+    {
+        log.push_back("search dialog");
+        dialog.FormActivate();
+        if (searchScript)
+            searchScript(dialog);
+        dialog.FormClose();
     }
 
     std::string last() const { return log.empty() ? std::string() : log.back(); }

@@ -1,0 +1,65 @@
+// Handing the current document on: its voucher to the viewer library, the
+// document to the print program, and finding a document by search.
+#include "notebatch/note_batch_form.h"
+
+#include "platform/ini_file.h"
+#include "platform/plugin_library.h"
+#include "platform/single_instance.h"
+
+#include <cstdint>
+
+namespace nb {
+
+namespace {
+
+// Loads the library for one call of its ShowForm3 and unloads it again.
+void OpenLibraryForm(const std::string& path)
+{
+    PluginLibrary library(path);
+    if (auto* showForm = reinterpret_cast<std::int32_t (*)()>(library.resolve("ShowForm3")))
+        showForm();
+}
+
+} // namespace
+
+void NoteBatchForm::SpeedButton13Click()
+{
+    IniFile(env_.hostDir + "public.ini").writeString("ACCBILL", "MASTERBILLID", ED_SourceID.text());
+    OpenLibraryForm(env_.hostDir + "LedgerSheet.so");
+}
+
+void NoteBatchForm::SpeedButton2Click()
+{
+    BaseDataForm::SpeedButton2Click();
+    const std::string documentNo = headerText("MASTERBILLID");
+    if (SingleInstanceLock::isHeld("TFormPrintPick"))
+        return;
+    if (env_.startProgram)
+        env_.startProgram(env_.hostDir + "PrintPick", {ComponentName, documentNo});
+}
+
+void NoteBatchForm::N8Click()
+{
+    searchDocuments(CDS_NoteBatchMaster, "NOTEBATCH_MASTER");
+}
+
+void NoteBatchForm::N9Click()
+{
+    searchDocuments(CDS_NoteBatchSub, "NOTEBATCH_SUB");
+}
+
+void NoteBatchForm::searchDocuments(DataSet& dataSet, const std::string& table)
+{
+    DS_Search.setDataSet(&dataSet);
+    SearchDialog Frmgetdata(browseProvider, ui(), env_.hostDir, env_.search ? *env_.search : ownSearchState_);
+    Frmgetdata.SearchSource = &DS_Search;
+    Frmgetdata.TableName = table;
+    Frmgetdata.SourceDataSet = &dataSet;
+    if (!Frmgetdata.Execute())
+        return;
+    DataSet* chosen = DS_Search.dataSet();
+    const std::string documentNo = chosen ? chosen->fieldByName("MASTERBILLID").asString() : std::string();
+    CDS_NoteBatchMaster.locate("MASTERBILLID", documentNo);
+}
+
+} // namespace nb
