@@ -114,7 +114,7 @@ void SearchDialog::SpeedButton1Click()
         for (const Field* source : SourceDataSet->fields())
             if (!source->calculated())
                 CDS_Query.addField(source->def());
-    CDS_Query.setCommandText("select * from " + TableName + "\nwhere " + field + " like :SEARCH_TEXT\n"
+    CDS_Query.setCommandText("select * from " + TableName + "\nwhere " + field + " like CAST(:SEARCH_TEXT AS VARCHAR(8191))\n"
                              + ExtraClause);
     CDS_Query.clearParams();
     CDS_Query.setParam("SEARCH_TEXT", searchPattern());
