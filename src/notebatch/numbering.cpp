@@ -77,7 +77,8 @@ int DocumentNumbering::advanceCounter(const std::string& table, const std::strin
     query_.addLine("MERGE INTO " + table + " t");
     query_.addLine(" USING (SELECT CAST(:BILL_DATE AS VARCHAR(10)) AS BILL_DATE FROM RDB$DATABASE) d");
     query_.addLine(" ON t.BILL_DATE = d.BILL_DATE");
-    query_.addLine(" WHEN MATCHED THEN UPDATE SET LAST_ID = IIF(t.LAST_ID < 1, 2, t.LAST_ID + 1)");
+    // A counter left empty or below 1 by another program starts again at 1.
+    query_.addLine(" WHEN MATCHED THEN UPDATE SET LAST_ID = IIF(COALESCE(t.LAST_ID, 0) < 1, 2, t.LAST_ID + 1)");
     query_.addLine(" WHEN NOT MATCHED THEN INSERT (BILL_DATE, LAST_ID) VALUES (d.BILL_DATE, 2)");
     query_.setParam("BILL_DATE", dateText);
     query_.execSql();
