@@ -166,11 +166,16 @@ void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
 
 void NoteBatchForm::SaveDocument()
 {
+    const std::string number = headerText("MASTERBILLID");
+    const bool isNew = postingNewDocument_ || neverStored_.count(number) > 0;
     try {
-        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, postingNewDocument_);
+        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew);
+        neverStored_.erase(number);
     } catch (const std::logic_error&) {
         throw;
     } catch (const std::exception&) {
+        if (isNew)
+            neverStored_.insert(number);
         showWarning(ui(), "交易失敗..!");
     }
 }
