@@ -1,0 +1,168 @@
+#include "notebatch/workstation.h"
+
+#include "platform/date_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace nb;
+using nb::test::Workstation;
+
+namespace {
+
+// A new document of 2024/05/01 and the notes around it.
+class CandidatesTest : public ::testing::Test {
+protected:
+    CandidatesTest()
+    {
+        ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
+        ws.addBankAccount("B9", "999-000-111", "土地銀行", "1109");
+        ws.addNote("N1", "B1", "2024/04/20", 1000);
+        ws.addNote("N2", "B1", "2024/05/01", 2500); // due on the cashing date
+        ws.addNote("N3", "B1", "2024/05/02", 700);  // due a day later
+        ws.addNote("N4", "B2", "2024/04/20", 800);  // another account
+        ws.addNote("N5", "B1", "2024/04/20", 900, "2"); // not a note for collection
+        ws.addNote("N6", "B1", "2024/04/25", 300);
+        // N6 sits on another cashing document already.
+        ws.addDocument("202404300001", "2024/04/30", {{"N6", "T", 300}});
+        form = ws.open();
+        form->clickButton("dbSBtnNew1");
+    }
+
+    void choose(const std::string& account) { form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(account); }
+    std::string header(const char* field) const { return form->CDS_NoteBatchMaster.fieldByName(field).asString(); }
+    std::string line(const char* field) const { return form->CDS_NoteBatchSub.fieldByName(field).asString(); }
+    std::string totals() const { return header("TOTAL_COUNT") + "/" + header("TOTAL_AMOUNT") + "/" + header("TOTAL_CURRAMT"); }
+
+    // The lines' CHK_ID in list order; the cursor ends on the first line.
+    std::vector<std::string> lineIds()
+    {
+        std::vector<std::string> ids;
+        DataSet& lines = form->CDS_NoteBatchSub;
+        for (lines.first(); !lines.eof(); lines.next())
+            ids.push_back(line("CHK_ID"));
+        lines.first();
+        return ids;
+    }
+    static std::vector<std::string> sorted(std::vector<std::string> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void tick(const std::string& chkId)
+    {
+        ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", chkId));
+        form->bsSkinDBGrid1CellClick("CHECKED");
+    }
+
+    Workstation ws;
+    std::unique_ptr<NoteBatchForm> form;
+};
+
+TEST_F(CandidatesTest, ChoosingAnAccountListsItsDueNotesUnticked)
+{
+    int totalWrites = 0;
+    Subscription watch = form->DataSource1.onDataChange([&](Field* field) {
+        if (field && field->name() == "TOTAL_COUNT")
+            ++totalWrites;
+    });
+    choose("B1");
+
+    EXPECT_EQ(header("ACNT_ID"), "B1");
+    EXPECT_EQ(header("ACNT_NO"), "012-345-678");
+    EXPECT_EQ(header("BANK_NAME"), "台灣銀行");
+    EXPECT_EQ(sorted(lineIds()), (std::vector<std::string>{"N1", "N2", "N6"}));
+    EXPECT_EQ(totals(), "0/0/0");
+    EXPECT_EQ(totalWrites, 1) << "the totals are worked out once, after the last line";
+
+    DataSet& lines = form->CDS_NoteBatchSub;
+    EXPECT_EQ(lines.state(), DataSetState::Browse);
+    EXPECT_EQ(lines.recNo(), 1) << "the first line is current";
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N2")));
+    EXPECT_EQ(line("CUST_ID"), "C-N2");
+    EXPECT_EQ(line("CUST_NAME"), "客戶N2");
+    EXPECT_EQ(line("EXPDATE"), "2024/04/28");
+    EXPECT_EQ(line("ADVDATE"), "2024/05/01");
+    EXPECT_EQ(line("CHKRAGT_DATE"), "2024/04/02");
+    EXPECT_DOUBLE_EQ(lines.fieldByName("AMOUNT").asFloat(), 2500);
+    EXPECT_DOUBLE_EQ(lines.fieldByName("CURRAMT").asFloat(), 3750);
+    EXPECT_DOUBLE_EQ(lines.fieldByName("RATE").asFloat(), 1.5);
+    EXPECT_EQ(line("MASTERBILLID"), "20240501xxxx");
+    EXPECT_EQ(line("KEYINTIME"), "09:00:00 00");
+    EXPECT_TRUE(lines.fieldByName("MONEY_ID").isNull());
+    EXPECT_TRUE(lines.fieldByName("BILL_DATE").isNull());
+
+    int expectedRecId = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        EXPECT_EQ(line("CHECKED"), "F");
+        EXPECT_EQ(lines.fieldByName("RECID").asInteger(), ++expectedRecId);
+    }
+}
+
+TEST_F(CandidatesTest, ChoosingAgainRebuildsTheListForTheDateOfThatMoment)
+{
+    choose("B1");
+    tick("N1");
+    form->MaskEdit1.setText("2024/04/21");
+    form->MaskEdit1Exit();
+    EXPECT_EQ(lineIds().size(), 3u) << "a new date alone does not reload";
+    EXPECT_EQ(totals(), "1/1000/1500");
+
+    choose("B1");
+    EXPECT_EQ(lineIds(), std::vector<std::string>{"N1"});
+    EXPECT_EQ(line("CHECKED"), "F");
+    EXPECT_EQ(totals(), "0/0/0");
+}
+
+TEST_F(CandidatesTest, AnAccountWithoutNotesEmptiesTheListAndKeepsTheTotals)
+{
+    choose("B1");
+    tick("N2");
+    choose("B9");
+    EXPECT_EQ(header("ACNT_NO"), "999-000-111");
+    EXPECT_EQ(header("BANK_NAME"), "土地銀行");
+    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
+    EXPECT_EQ(totals(), "1/2500/3750");
+}
+
+TEST_F(CandidatesTest, AnAccountNotInTheBankListKeepsTheBankFieldsButListsItsNotes)
+{
+    choose("B1");
+    ws.addNote("Z1", "ZZ", "2024/04/01", 50);
+    choose("ZZ");
+    EXPECT_EQ(header("ACNT_ID"), "ZZ");
+    EXPECT_EQ(header("ACNT_NO"), "012-345-678");
+    EXPECT_EQ(header("BANK_NAME"), "台灣銀行");
+    EXPECT_EQ(lineIds(), std::vector<std::string>{"Z1"});
+}
+
+TEST_F(CandidatesTest, ANoteWithoutAnAmountStopsTheLoadWithTheLinesBeforeItPosted)
+{
+    ws.addNote("NX", "B1", "2024/04/22", 10);
+    ws.sql("update CHKRCV set CURRAMT = null where ID = 'NX'");
+    EXPECT_THROW(choose("B1"), ConversionError);
+
+    EXPECT_TRUE(header("ACNT_ID").empty()) << "the account is not stored";
+    EXPECT_EQ(header("BANK_NAME"), "台灣銀行") << "filled before the failure";
+    DataSet& lines = form->CDS_NoteBatchSub;
+    EXPECT_EQ(lines.state(), DataSetState::Browse) << "the half-filled line is cancelled";
+    // A fresh table hands its rows back in the order they were stored.
+    EXPECT_EQ(lineIds(), (std::vector<std::string>{"N1", "N2", "N6"}));
+    EXPECT_EQ(totals(), "0/0/0");
+}
+
+TEST(CandidateDateTest, ADocumentWithoutADateCannotLoadCandidates)
+{
+    Workstation ws;
+    ws.addBankAccount("B9", "999-000-111", "土地銀行", "1109");
+    ws.addDocument("202404300001", "", {{"CK1", "T", 100}});
+    auto form = ws.open();
+    form->clickButton("dbSBtnEdit");
+    EXPECT_THROW(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B9"), DateError);
+    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").asString(), "B1");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("ACNT_NO").asString(), "999-000-111");
+    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
+}
+
+} // namespace

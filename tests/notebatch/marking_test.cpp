@@ -1,0 +1,152 @@
+#include "notebatch/workstation.h"
+
+#include "platform/silent_abort.h"
+
+#include <gtest/gtest.h>
+
+using namespace nb;
+using nb::test::Workstation;
+
+namespace {
+
+std::string totalsOf(const NoteBatchForm& form)
+{
+    auto text = [&](const char* name) { return form.CDS_NoteBatchMaster.fieldByName(name).asString(); };
+    return text("TOTAL_COUNT") + "/" + text("TOTAL_AMOUNT") + "/" + text("TOTAL_CURRAMT");
+}
+
+class MarkingTest : public ::testing::Test {
+protected:
+    MarkingTest()
+    {
+        ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
+        ws.addNote("N1", "B1", "2024/04/20", 1000);
+        ws.addNote("N2", "B1", "2024/04/21", 2500);
+    }
+
+    // A new document with the notes of B1 listed.
+    void startDocument()
+    {
+        form = ws.open();
+        form->clickButton("dbSBtnNew1");
+        form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    }
+    void goTo(const std::string& chkId) { ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", chkId)); }
+    std::string mark() const { return form->CDS_NoteBatchSub.fieldByName("CHECKED").asString(); }
+    std::string currentId() const { return form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(); }
+
+    Workstation ws;
+    std::unique_ptr<NoteBatchForm> form;
+};
+
+TEST_F(MarkingTest, ClickAndSpaceToggleTheMarkAndTheTotalsFollow)
+{
+    startDocument();
+    goTo("N1");
+    form->bsSkinDBGrid1CellClick("CHECKED");
+    EXPECT_EQ(mark(), "T");
+    EXPECT_EQ(totalsOf(*form), "1/1000/1500");
+    EXPECT_EQ(currentId(), "N1") << "the walk over the lines returns to the toggled one";
+
+    goTo("N2");
+    form->bsSkinDBGrid1KeyDown(32, "CHECKED");
+    EXPECT_EQ(totalsOf(*form), "2/3500/5250");
+
+    goTo("N1");
+    form->bsSkinDBGrid1CellClick("CHECKED");
+    EXPECT_EQ(mark(), "F");
+    EXPECT_EQ(totalsOf(*form), "1/2500/3750");
+    goTo("N2");
+    form->bsSkinDBGrid1KeyDown(32, "CHECKED");
+    EXPECT_EQ(totalsOf(*form), "0/0/0");
+}
+
+TEST_F(MarkingTest, OtherColumnsAndOtherKeysChangeNothing)
+{
+    startDocument();
+    goTo("N1");
+    form->bsSkinDBGrid1CellClick("AMOUNT");
+    form->bsSkinDBGrid1CellClick("checked");
+    form->bsSkinDBGrid1KeyDown(32, "CHK_ID");
+    form->bsSkinDBGrid1KeyDown(13, "CHECKED");
+    EXPECT_EQ(mark(), "F");
+    EXPECT_EQ(totalsOf(*form), "0/0/0");
+}
+
+TEST_F(MarkingTest, AToggleOnAnEmptyListDoesNothing)
+{
+    form = ws.open();
+    form->clickButton("dbSBtnNew1");
+    form->bsSkinDBGrid1CellClick("CHECKED");
+    form->bsSkinDBGrid1KeyDown(32, "CHECKED");
+    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
+    EXPECT_TRUE(form->CDS_NoteBatchMaster.fieldByName("TOTAL_COUNT").isNull());
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+}
+
+// Totals count a mark that begins with "T"; a toggle asks for "T" exactly.
+struct MarkCase {
+    const char* label;
+    const char* mark;
+    bool counted;
+    const char* afterToggle;
+    const char* afterSecondToggle;
+};
+
+class MarkTextTest : public MarkingTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(MarkTextTest, TotalsAndTogglesReadTheMarkText)
+{
+    const MarkCase& c = GetParam();
+    startDocument();
+    goTo("N1");
+    DataSet& lines = form->CDS_NoteBatchSub;
+    lines.edit();
+    lines.fieldByName("CHECKED").setAsString(c.mark);
+    lines.post();
+    EXPECT_EQ(totalsOf(*form), c.counted ? "1/1000/1500" : "0/0/0");
+
+    form->bsSkinDBGrid1CellClick("CHECKED");
+    EXPECT_EQ(mark(), c.afterToggle);
+    form->bsSkinDBGrid1CellClick("CHECKED");
+    EXPECT_EQ(mark(), c.afterSecondToggle);
+    EXPECT_EQ(totalsOf(*form), std::string(c.afterSecondToggle) == "T" ? "1/1000/1500" : "0/0/0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkTextTest,
+                         ::testing::Values(MarkCase{"ticked", "T", true, "F", "T"},
+                                           MarkCase{"tickedWithBlanks", "T ", true, "T", "F"},
+                                           MarkCase{"unticked", "F", false, "T", "F"},
+                                           MarkCase{"lowerCase", "t", false, "T", "F"},
+                                           MarkCase{"empty", "", false, "T", "F"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MarkingTest, TickingWhileBrowsingEditsTheDocumentAndCancelRestoresItsTotals)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N2", "F", 2500}});
+    form = ws.open();
+    goTo("N2");
+    form->bsSkinDBGrid1CellClick("CHECKED");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(form->bsSkinStatusPanel1.text(), "資料編輯狀態...");
+    EXPECT_EQ(totalsOf(*form), "2/3500/5250");
+
+    form->clickButton("dbSBtnCancel");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(totalsOf(*form), "1/1000/1500");
+    goTo("N2");
+    EXPECT_EQ(mark(), "T") << "the grid keeps the mark until the lines are reloaded";
+}
+
+TEST_F(MarkingTest, WithoutTheEditRightABrowsedDocumentKeepsItsMarks)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
+    ws.writeRights({1, 1, 0, 1, 1, 1, 1});
+    form = ws.open();
+    EXPECT_THROW(form->bsSkinDBGrid1CellClick("CHECKED"), SilentAbort);
+    EXPECT_EQ(ws.ui.last(), "message: 權限不足...!");
+    EXPECT_EQ(mark(), "T");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+}
+
+} // namespace

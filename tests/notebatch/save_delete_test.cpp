@@ -1,0 +1,330 @@
+#include "notebatch/workstation.h"
+
+#include "data/firebird/database_error.h"
+#include "platform/silent_abort.h"
+
+#include <gtest/gtest.h>
+
+using namespace nb;
+using nb::test::StoredLine;
+using nb::test::Workstation;
+
+namespace {
+
+// The columns as one text, "|" between them, "<null>" for a null.
+std::string joined(std::initializer_list<const char*> columns)
+{
+    std::string expression;
+    for (const char* column : columns) {
+        if (!expression.empty())
+            expression += " || '|' || ";
+        expression += std::string("coalesce(cast(") + column + " as varchar(200)), '<null>')";
+    }
+    return expression;
+}
+
+const std::string kHeaderColumns =
+    joined({"MASTERBILLID", "BILL_DATE", "CHK_TYPE", "ACNT_ID", "ACNT_NO", "BANK_NAME", "EMPLOYEE_ID", "AGREE",
+            "TOTAL_COUNT", "cast(TOTAL_AMOUNT as numeric(18, 2))", "cast(TOTAL_CURRAMT as numeric(18, 2))", "NOTE",
+            "CHG_DATE", "CHG_USER", "DEP_NO", "MAIN_ACCNO"});
+const std::string kLineColumns =
+    joined({"MASTERBILLID", "CHK_ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE",
+            "cast(AMOUNT as numeric(18, 2))", "MONEY_ID", "cast(RATE as numeric(18, 2))",
+            "cast(CURRAMT as numeric(18, 2))", "REMARK", "KEYINTIME", "CHECKED", "BILL_DATE", "CHG_DATE", "CHG_USER",
+            "CHKRAGT_DATE"});
+
+class SaveTest : public ::testing::Test {
+protected:
+    SaveTest()
+    {
+        ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
+        ws.addNote("N1", "B1", "2024/04/20", 1000);
+        ws.addNote("N2", "B1", "2024/05/01", 2500);
+        ws.addNote("N3", "B1", "2024/04/25", 300);
+    }
+
+    // A new document listing B1's notes, with those named ticked.
+    void startDocument(std::initializer_list<const char*> ticked)
+    {
+        form = ws.open();
+        form->clickButton("dbSBtnNew1");
+        form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+        for (const char* id : ticked)
+            setMark(id, "T");
+    }
+    void setMark(const std::string& chkId, const std::string& mark)
+    {
+        DataSet& lines = form->CDS_NoteBatchSub;
+        ASSERT_TRUE(lines.locate("CHK_ID", chkId));
+        lines.edit();
+        lines.fieldByName("CHECKED").setAsString(mark);
+        lines.post();
+    }
+    void save() { form->clickButton("dbSBtnSave"); }
+    std::string header(const char* field) const { return form->CDS_NoteBatchMaster.fieldByName(field).asString(); }
+    std::string storedLines(const std::string& documentNo)
+    {
+        return ws.scalar("select list(CHK_ID, ' ') from (select CHK_ID from NOTEBATCH_SUB where MASTERBILLID = :ID "
+                         "order by CHK_ID)",
+                         {{"ID", documentNo}});
+    }
+    std::string storedHeader(const std::string& documentNo)
+    {
+        return ws.scalar("select " + kHeaderColumns + " from NOTEBATCH_MASTER where MASTERBILLID = :ID",
+                         {{"ID", documentNo}});
+    }
+
+    Workstation ws;
+    std::unique_ptr<NoteBatchForm> form;
+};
+
+TEST_F(SaveTest, ADocumentWithoutLinesIsRefusedBeforeItIsNumbered)
+{
+    form = ws.open();
+    form->clickButton("dbSBtnNew1");
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_EQ(ws.ui.last(), "warning: 該帳戶無未兌票據資料");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx");
+    EXPECT_EQ(ws.counters(), "2024/05/01=1");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
+}
+
+TEST_F(SaveTest, ANewDocumentStoresItsHeaderAndItsMarkedLinesUnderItsNumber)
+{
+    startDocument({"N1", "N2"});
+    ws.clock.set({std::chrono::year{2024} / 5 / 2, std::chrono::hours{10}});
+    save();
+
+    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(header("MASTERBILLID"), "202405010001");
+    EXPECT_EQ(header("MAIN_ACCNO"), "1102");
+    EXPECT_EQ(storedHeader("202405010001"),
+              "202405010001|2024/05/01||B1|012-345-678|台灣銀行|A001||2|3500.00|5250.00||||D01|1102");
+    EXPECT_EQ(ws.scalar("select " + kLineColumns + " from NOTEBATCH_SUB where CHK_ID = 'N2'"),
+              "202405010001|N2|C-N2|客戶N2|2024/04/28|2024/05/01|2500.00||1.50|3750.00||09:00:00 00|T|2024/05/01|"
+              "2024/05/02|A001|<null>");
+    EXPECT_EQ(storedLines("202405010001"), "N1 N2");
+
+    // Memory keeps what it had: the unmarked note and the provisional number on the lines.
+    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 3u);
+    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("MASTERBILLID").asString(), "20240501xxxx");
+}
+
+TEST_F(SaveTest, OnlyMarksBeginningWithCapitalTAreStored)
+{
+    ws.addNote("N4", "B1", "2024/04/26", 40);
+    ws.addNote("N5", "B1", "2024/04/27", 50);
+    startDocument({});
+    setMark("N1", "T");
+    setMark("N2", "T ");
+    setMark("N3", "F");
+    setMark("N4", "t");
+    setMark("N5", "");
+    save();
+    EXPECT_EQ(storedLines("202405010001"), "N1 N2");
+    EXPECT_EQ(ws.scalar("select TOTAL_COUNT || '/' || cast(TOTAL_AMOUNT as numeric(18, 2)) from NOTEBATCH_MASTER"),
+              "2/3500.00");
+}
+
+TEST_F(SaveTest, ADocumentWithNothingMarkedIsStoredAsAHeaderAlone)
+{
+    startDocument({});
+    save();
+    EXPECT_EQ(ws.scalar("select TOTAL_COUNT || '/' || cast(TOTAL_AMOUNT as numeric(18, 2)) from NOTEBATCH_MASTER"),
+              "0/0.00");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "0");
+}
+
+TEST_F(SaveTest, ABankAccountNoLongerListedLeavesTheLedgerCodeAlone)
+{
+    startDocument({"N1"});
+    ws.sql("delete from BANK_ACCOUNT where ACNT_ID = 'B1'");
+    save();
+    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    EXPECT_EQ(ws.scalar("select '[' || MAIN_ACCNO || ']' from NOTEBATCH_MASTER"), "[]");
+    EXPECT_EQ(storedLines("202405010001"), "N1");
+}
+
+TEST_F(SaveTest, TheHeaderTakesTheDateFieldOnlyOnceItIsLeftAndStoresItNormalised)
+{
+    startDocument({"N1"});
+    form->MaskEdit1.setText("2024/05/09");
+    save(); // the field still has the focus
+    EXPECT_EQ(ws.scalar("select MASTERBILLID || ' ' || BILL_DATE from NOTEBATCH_MASTER"), "202405010001 2024/05/01");
+
+    form->clickButton("dbSBtnNew1");
+    form->MaskEdit1.setText("2024/ 5/ 7");
+    form->MaskEdit1Exit();
+    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    setMark("N1", "T");
+    save();
+    EXPECT_EQ(header("BILL_DATE"), "2024/ 5/ 7") << "memory keeps the typed text";
+    EXPECT_EQ(storedHeader("202405070001").substr(0, 24), "202405070001|2024/05/07|");
+    EXPECT_EQ(ws.scalar("select BILL_DATE from NOTEBATCH_SUB where MASTERBILLID = '202405070001'"), "2024/05/07");
+}
+
+TEST_F(SaveTest, ARewriteReplacesTheLinesAndKeepsWhatTheModuleNeverSets)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N3", "T", 300}});
+    ws.sql("update NOTEBATCH_MASTER set CHG_DATE = '2024/04/30', CHG_USER = 'Z9', AGREE = 'OK', CHK_TYPE = '1'");
+    ws.addDocument("202405020001", "2024/05/02");
+    form = ws.open();
+    form->bsSkinDBGrid1CellClick("CHECKED"); // unticks the first line while browsing
+    const std::string unticked = form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString();
+    save();
+
+    const std::string kept = unticked == "N1" ? "N3" : "N1";
+    EXPECT_EQ(storedLines("202404300001"), kept);
+    EXPECT_EQ(ws.scalar("select CHG_DATE || CHG_USER || AGREE || CHK_TYPE || TOTAL_COUNT from NOTEBATCH_MASTER "
+                        "where MASTERBILLID = '202404300001'"),
+              "2024/04/30Z9OK11");
+    EXPECT_EQ(ws.counters(), "");
+
+    form->clickButton("dbSBtnNext");
+    form->clickButton("dbSBtnPrior");
+    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 1u);
+    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), kept);
+}
+
+TEST_F(SaveTest, AFailedRewriteKeepsTheStoredDocumentAndStillRunsTheVoucherLink)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N3", "T", 300}});
+    ws.sql("update NOTEBATCH_SUB set EXPDATE = '' where CHK_ID = 'N3'");
+    ws.sql("update NOTEBATCH_MASTER set NOTE = 'before'");
+    const std::string before = storedHeader("202404300001");
+    form = ws.open();
+    form->CheckBox1.setChecked(true);
+    form->clickButton("dbSBtnEdit");
+    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("after");
+    EXPECT_NO_THROW(save());
+
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!"});
+    EXPECT_EQ(storedHeader("202404300001"), before);
+    EXPECT_EQ(storedLines("202404300001"), "N1 N3");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(header("NOTE"), "after");
+    ASSERT_EQ(ws.programsStarted.size(), 1u) << "the voucher link runs after the failed save";
+    EXPECT_EQ(ws.programsStarted[0][1], "202404300001");
+}
+
+TEST_F(SaveTest, AFailedNewDocumentStoresNothingAndItsNumberStaysUsed)
+{
+    ws.sql("update CHKRCV set ADVDATE = '' where ID = 'N3'");
+    startDocument({"N1", "N3"});
+    save();
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!"});
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "0");
+    EXPECT_EQ(ws.counters(), "2024/05/01=2");
+
+    setMark("N3", "F");
+    save();
+    EXPECT_EQ(ws.ui.log.size(), 1u) << ws.ui.last();
+    EXPECT_EQ(storedLines("202405010001"), "N1") << "stored under the number it took the first time";
+    EXPECT_EQ(ws.counters(), "2024/05/01=2");
+}
+
+TEST_F(SaveTest, ANewDocumentNeverOverwritesAStoredOneOfTheSameNumber)
+{
+    // A document stored without the counter knowing it, as an import may leave it.
+    ws.addDocument("202405010001", "2024/05/01", {{"OLD", "T", 77}});
+    ws.sql("update NOTEBATCH_MASTER set NOTE = 'imported'");
+    const std::string before = storedHeader("202405010001");
+    startDocument({"N1"});
+    save();
+
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!"});
+    EXPECT_EQ(storedHeader("202405010001"), before);
+    EXPECT_EQ(storedLines("202405010001"), "OLD");
+    EXPECT_EQ(ws.counters(), "2024/05/01=2");
+
+    // The failed document keeps the number in memory; saving it again is
+    // still the save of a document that was never stored.
+    form->clickButton("dbSBtnEdit");
+    save();
+    EXPECT_EQ(ws.ui.last(), "warning: 交易失敗..!");
+    EXPECT_EQ(storedHeader("202405010001"), before);
+    EXPECT_EQ(storedLines("202405010001"), "OLD");
+}
+
+TEST_F(SaveTest, AnOpenWriteTransactionIsAProgramErrorNotASilentSuccess)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
+    startDocument({"N2"});
+    form->SQLConnection2.startTransaction();
+    EXPECT_THROW(save(), std::logic_error);
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx");
+
+    form->clickButton("dbSBtnCancel");
+    EXPECT_THROW(form->SaveDocument(), std::logic_error);
+    form->SQLConnection2.rollback();
+    EXPECT_EQ(ws.counters(), "2024/05/01=1");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "1");
+    EXPECT_EQ(storedLines("202404300001"), "N1");
+}
+
+// --- Deletion ---
+
+class DeleteTest : public ::testing::Test {
+protected:
+    DeleteTest()
+    {
+        ws.addDocument("202404300001", "2024/04/30", {{"CK1", "T", 100}, {"CK2", "T", 200}});
+        ws.addDocument("202405010001", "2024/05/01", {{"CK3", "T", 300}});
+        ws.sql("insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values ('2024/04/30', 2)");
+        for (const auto& [voucher, source] : {std::pair{"V1", "202404300001"}, std::pair{"V2", "202405010001"}}) {
+            ws.sql("insert into ACC_MAIN (MASTERBILLID, LINE_NO, SOURCE_ID, SOURCE_FLAG) values (:V, 1, :S, 'T')",
+                   {{"V", std::string(voucher)}, {"S", std::string(source)}});
+            ws.sql("insert into ACC_MAST (MASTERBILLID, SOURCE_ID) values (:V, :S)",
+                   {{"V", std::string(voucher)}, {"S", std::string(source)}});
+        }
+        form = ws.open();
+    }
+
+    // Header count, line count, voucher lines and voucher headers.
+    std::string storedState()
+    {
+        return ws.scalar("select (select count(*) from NOTEBATCH_MASTER) || ' ' || (select count(*) from NOTEBATCH_SUB) "
+                         "|| ' ' || (select list(MASTERBILLID) from ACC_MAIN) || ' ' || (select count(*) from ACC_MAST) "
+                         "from RDB$DATABASE");
+    }
+
+    Workstation ws;
+    std::unique_ptr<NoteBatchForm> form;
+};
+
+TEST_F(DeleteTest, AnsweringNoKeepsEverything)
+{
+    const std::string before = storedState();
+    EXPECT_THROW(form->clickButton("dbSBtnDelete1"), SilentAbort);
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除該筆資料.  Exit now?"});
+    EXPECT_EQ(storedState(), before);
+    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 2u);
+}
+
+TEST_F(DeleteTest, AnsweringYesRemovesTheDocumentAndItsVoucherLinesOnly)
+{
+    ws.ui.answers = {ModalResult::Yes};
+    form->clickButton("dbSBtnDelete1");
+    EXPECT_EQ(storedState(), "1 1 V2 2") << "the voucher headers stay";
+    EXPECT_EQ(ws.scalar("select MASTERBILLID from NOTEBATCH_MASTER"), "202405010001");
+    EXPECT_EQ(ws.counters(), "2024/04/30=2");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 1u);
+    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "CK3");
+}
+
+TEST_F(DeleteTest, AFailedDeletionLeavesTheDocumentWhole)
+{
+    ws.refuse("ACC_MAIN", "delete", "old.SOURCE_ID = '202404300001'");
+    const std::string before = storedState();
+    ws.ui.answers = {ModalResult::Yes};
+    EXPECT_THROW(form->clickButton("dbSBtnDelete1"), fb::DatabaseError);
+    EXPECT_EQ(storedState(), before);
+    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 2u);
+    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString(), "202404300001");
+}
+
+} // namespace
