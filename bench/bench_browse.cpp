@@ -2,32 +2,18 @@
 // lines reloaded, the department and the voucher looked up.
 #include "bench_common.h"
 
-#include "forms/user_interface.h"
+#include "silent_ui.h"
 #include "notebatch/note_batch_form.h"
 
 #include <cstdio>
 
-namespace {
-
-class SilentUi : public nb::UserInterface {
-public:
-    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-    void showMessage(const std::string&) override {}
-    int messageDlg(const std::string&, nb::DialogType, unsigned, int) override { return nb::ModalResult::No; }
-    void setFocus(const std::string&) override {}
-    void requestClose() override {}
-    void minimize() override {}
-    void runDatePicker(nb::DatePicker&) override {}
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace nb;
     std::string dir;
     bench::openWorkstation(argc, argv, dir);
-    SilentUi ui;
+    bench::SilentUi ui;
     UserContext user;
     SystemClock clock;
     NoteBatchForm form(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});

@@ -1,0 +1,140 @@
+// A cashing document from the clerk's side on the benchmark account: choosing
+// the account with 10,000 candidate notes, ticking a note in a long list,
+// and saving a document of 10,000 ticked lines.
+#include "bench_common.h"
+#include "raw_firebird.h"
+#include "silent_ui.h"
+
+#include "notebatch/note_batch_form.h"
+
+#include <vector>
+
+namespace {
+
+using namespace nb;
+
+constexpr const char* kCashingDate = "2013/07/01";
+constexpr const char* kAccount = "BENCH";
+
+void startDocument(NoteBatchForm& form)
+{
+    form.clickButton("dbSBtnNew1");
+    form.MaskEdit1.setText(kCashingDate);
+    form.MaskEdit1Exit();
+}
+
+void chooseAccount(NoteBatchForm& form)
+{
+    form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(kAccount);
+}
+
+void tickEveryLine(NoteBatchForm& form)
+{
+    DataSet& lines = form.CDS_NoteBatchSub;
+    auto afterPost = std::move(lines.afterPost);
+    lines.afterPost = nullptr;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        lines.edit();
+        lines.fieldByName("CHECKED").setAsString("T");
+        lines.post();
+    }
+    lines.afterPost = std::move(afterPost);
+    form.RecalcTotals();
+}
+
+double toggleMs(NoteBatchForm& form, int toggles)
+{
+    form.CDS_NoteBatchSub.first();
+    form.CDS_NoteBatchSub.moveBy(static_cast<int>(form.CDS_NoteBatchSub.recordCount() / 2));
+    return bench::millisecondsOf([&] {
+               for (int i = 0; i < toggles; ++i)
+                   form.bsSkinDBGrid1CellClick("CHECKED");
+           })
+        / toggles;
+}
+
+// Raw inserts of the same rows the save writes, in one transaction.
+std::vector<std::vector<std::string>> g_rows;
+const std::string& rowValue(std::size_t row, std::size_t column) { return g_rows[row][column]; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string dir;
+    const auto definition = bench::openWorkstation(argc, argv, dir);
+    bench::SilentUi ui;
+    UserContext user;
+    SystemClock clock;
+    NoteBatchForm form(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});
+    form.FormCreate();
+    form.CheckBox1.setChecked(false);
+    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
+
+    // Choosing the account, against a raw fetch of the same notes.
+    startDocument(form);
+    const double candidates = bench::bestRatio(
+        5, [&] { chooseAccount(form); },
+        [&] {
+            raw.fetchAll(std::string("select * from CHKRCV where ADVDATE <= '") + kCashingDate
+                         + "' and TRNACNT_ID = '" + kAccount + "' and CHK_TYPE = '1'");
+        });
+    const std::size_t lineCount = form.CDS_NoteBatchSub.recordCount();
+    std::fprintf(stderr, "  %zu candidate lines\n", lineCount);
+    bench::report("candidates_ratio", candidates);
+
+    // One tick in the full list and in a list of a tenth of it.
+    const double toggle10k = toggleMs(form, 20);
+    DataSet& lines = form.CDS_NoteBatchSub;
+    {
+        ControlsDisabledScope quiet(lines);
+        lines.last();
+        while (lines.recordCount() > lineCount / 10) {
+            auto beforeDelete = std::move(lines.beforeDelete);
+            lines.remove();
+            lines.beforeDelete = std::move(beforeDelete);
+        }
+    }
+    const double toggle1k = toggleMs(form, 20);
+    bench::report("toggle_10k_ms", toggle10k);
+    bench::report("toggle_1k_ms", toggle1k);
+    form.clickButton("dbSBtnCancel");
+
+    // Saving a document of every candidate ticked, against raw prepared
+    // inserts of as many rows.
+    std::vector<std::string> saved;
+    double bestSave = 1e300;
+    double bestRaw = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        startDocument(form);
+        chooseAccount(form);
+        tickEveryLine(form);
+        g_rows.clear();
+        for (lines.first(); !lines.eof(); lines.next()) {
+            std::vector<std::string> row;
+            for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "MONEY_ID",
+                                     "RATE", "CURRAMT", "REMARK", "KEYINTIME", "CHECKED", "BILL_DATE", "CHG_DATE",
+                                     "CHG_USER"})
+                row.push_back(lines.fieldByName(name).asString());
+            row.insert(row.begin(), "RAW" + std::to_string(round));
+            g_rows.push_back(std::move(row));
+        }
+        bestSave = std::min(bestSave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
+        saved.push_back(form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
+        bestRaw = std::min(bestRaw, bench::millisecondsOf([&] {
+                               raw.insertRows("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,CUST_NAME,"
+                                              "EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,REMARK,KEYINTIME,"
+                                              "CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES "
+                                              "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                                              g_rows.size(), 16, &rowValue);
+                           }));
+        raw.execute("delete from NOTEBATCH_SUB where MASTERBILLID = 'RAW" + std::to_string(round) + "'");
+    }
+    std::fprintf(stderr, "  save %.1f ms, raw inserts %.1f ms\n", bestSave, bestRaw);
+    bench::report("save_ratio", bestSave / bestRaw);
+
+    for (const auto& number : saved) {
+        form.CDS_NoteBatchMaster.locate("MASTERBILLID", number);
+        form.clickButton("dbSBtnDelete1");
+    }
+}
