@@ -266,6 +266,35 @@ TEST_F(SaveTest, AnOpenWriteTransactionIsAProgramErrorNotASilentSuccess)
     EXPECT_EQ(storedLines("202404300001"), "N1");
 }
 
+TEST_F(SaveTest, QuotesInNumbersAndAccountsAreJustText)
+{
+    ws.addBankAccount("B'1", "012'9", "O'Bank", "11'02");
+    ws.addNote("N'1", "B'1", "2024/04/20", 1000);
+    ws.addDocument("2024'0001", "2024/04/30", {{"CK'1", "T", 100}});
+    ws.sql("insert into ACC_MAIN (MASTERBILLID, SOURCE_ID, SOURCE_FLAG) values ('V''1', '2024''0001', 'T')");
+    form = ws.open();
+    EXPECT_EQ(form->ED_SourceID.text(), "V'1");
+
+    form->clickButton("dbSBtnEdit");
+    save();
+    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    EXPECT_EQ(storedLines("2024'0001"), "CK'1");
+    EXPECT_EQ(ws.scalar("select count(*) from ACC_MAIN"), "0") << "the link is off: its voucher went";
+
+    ws.ui.answers = {ModalResult::Yes};
+    form->clickButton("dbSBtnDelete1");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
+
+    form->clickButton("dbSBtnNew1");
+    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B'1");
+    EXPECT_EQ(header("BANK_NAME"), "O'Bank");
+    setMark("N'1", "T");
+    save();
+    EXPECT_EQ(storedHeader("202405010001"),
+              "202405010001|2024/05/01||B'1|012'9|O'Bank|A001||1|1000.00|1500.00||||D01|11'02");
+    EXPECT_EQ(storedLines("202405010001"), "N'1");
+}
+
 // --- Deletion ---
 
 class DeleteTest : public ::testing::Test {
