@@ -1,0 +1,73 @@
+#include "module/note_batch_session.h"
+
+#include "notebatch/note_batch_form.h"
+#include "platform/process_launcher.h"
+#include "ui/check_mark_images.h"
+#include "ui/note_batch_window.h"
+#include "ui/window_user_interface.h"
+
+#include <memory>
+
+namespace nb::module {
+
+namespace {
+
+void reportQuietly(UserInterface& ui, const char* text) noexcept
+{
+    try {
+        ui.showError(text);
+    } catch (...) {
+        // Nothing may leave the session, not even a failing error box.
+    }
+}
+
+SessionResult run(const SessionEnvironment& env)
+{
+    ui::CheckMarkImages images;
+    std::unique_ptr<NoteBatchForm> form;
+    try {
+        form = std::make_unique<NoteBatchForm>(NoteBatchEnvironment{
+            env.ui, env.user, env.hostDir, env.clock, env.dateSettings,
+            [&images](const std::string& fileName) { images.load(fileName); },
+            [](const std::string& program, const std::vector<std::string>& args) {
+                return startDetached(program, args);
+            },
+            &env.search});
+    } catch (const std::exception& e) {
+        reportQuietly(env.ui, e.what());
+        return {};
+    }
+
+    SessionResult result;
+    {
+        ui::NoteBatchWindow window(*form, images);
+        env.ui.attachWindow(&window);
+        // The window opens whatever its create and show handlers report.
+        window.guarded([&] { form->FormCreate(); });
+        window.show();
+        window.guarded([&] { form->FormShow(); });
+        result.modalResult = window.runModal();
+        result.endedByQuit = window.endedByQuit();
+        window.guarded([&] { form->FormDestroy(); });
+        env.ui.attachWindow(nullptr);
+    }
+    images.clear();
+    return result;
+}
+
+} // namespace
+
+SessionResult runCashingWindow(const SessionEnvironment& environment) noexcept
+{
+    try {
+        return run(environment);
+    } catch (const std::exception& e) {
+        environment.ui.attachWindow(nullptr);
+        reportQuietly(environment.ui, e.what());
+    } catch (...) {
+        environment.ui.attachWindow(nullptr);
+    }
+    return {};
+}
+
+} // namespace nb::module

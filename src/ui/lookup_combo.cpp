@@ -1,0 +1,137 @@
+#include "ui/lookup_combo.h"
+
+#include "data/dataset/dataset.h"
+#include "forms/handler_guard.h"
+
+#include <QHeaderView>
+#include <QStylePainter>
+#include <QTableView>
+
+namespace nb::ui {
+
+namespace {
+
+constexpr int kMaxListWidth = 760;
+
+std::vector<GridColumn> gridColumns(const std::vector<LookupColumn>& columns)
+{
+    std::vector<GridColumn> grid;
+    for (const auto& column : columns)
+        grid.push_back({column.fieldName, column.title, 0});
+    return grid;
+}
+
+} // namespace
+
+LookupCombo::LookupCombo(LookupComboSettings settings, UserInterface& ui, QWidget* parent)
+    : QComboBox(parent)
+    , settings_(std::move(settings))
+    , ui_(ui)
+    , list_(new DataSetTableModel(settings_.lookup, gridColumns(settings_.columns), this))
+    , listView_(new QTableView(this))
+{
+    setEditable(false);
+    setModel(list_);
+    setView(listView_);
+    listView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView_->verticalHeader()->hide();
+    listView_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    listView_->horizontalHeader()->show();
+    listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    applyColumnWidths();
+    connect(list_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        refresh();
+    });
+    connect(this, &QComboBox::activated, this, &LookupCombo::choose);
+
+    targetChange_ = settings_.target.onDataChange([this](Field* changed) {
+        if (!changed || changed->name() == settings_.targetField)
+            refresh();
+    });
+    targetState_ = settings_.target.onStateChange([this] { refresh(); });
+    refresh();
+}
+
+QString LookupCombo::shownText() const
+{
+    const DataSet* ds = settings_.target.dataSet();
+    if (!ds || !ds->active() || ds->isEmpty())
+        return {};
+    const Field* field = ds->findField(settings_.targetField);
+    return field ? QString::fromStdString(field->asString()) : QString();
+}
+
+void LookupCombo::refresh()
+{
+    // Keep the list's highlight on the row of the shown value, so that the
+    // arrow keys move from there.
+    const QString text = shownText();
+    const QModelIndexList hits =
+        text.isEmpty() ? QModelIndexList() : list_->match(list_->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    showing_ = true;
+    setCurrentIndex(hits.isEmpty() ? -1 : hits.first().row());
+    showing_ = false;
+    update();
+}
+
+void LookupCombo::applyColumnWidths()
+{
+    int total = 0;
+    for (std::size_t c = 0; c < settings_.columns.size(); ++c) {
+        const int characters = settings_.columns[c].widthInCharacters;
+        const int width = fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))) + 6;
+        listView_->setColumnWidth(static_cast<int>(c), width);
+        total += width;
+    }
+    listView_->setMinimumWidth(std::min(total + listView_->frameWidth() * 2 + 20, kMaxListWidth));
+}
+
+void LookupCombo::showPopup()
+{
+    if (!runGuarded(ui_, [this] {
+            if (settings_.beforeDropDown)
+                settings_.beforeDropDown();
+        }))
+        return;
+    refresh();
+    applyColumnWidths();
+    QComboBox::showPopup();
+}
+
+void LookupCombo::choose(int row)
+{
+    if (showing_)
+        return;
+    runGuarded(ui_, [&] {
+        const DataSet* list = settings_.lookup.dataSet();
+        DataSet* record = settings_.target.dataSet();
+        if (!list || !list->active() || !record || row < 0 || static_cast<std::size_t>(row) >= list->recordCount())
+            return;
+        const std::string value = list->textAt(static_cast<std::size_t>(row), list->fieldByName(settings_.lookupField).index());
+        Field& target = record->fieldByName(settings_.targetField);
+        // Choosing the value the record already holds changes nothing.
+        if (record->active() && !record->isEmpty() && target.asString() == value)
+            return;
+        if (settings_.target.state() == DataSetState::Browse && !(settings_.beginEdit && settings_.beginEdit()))
+            return;
+        target.setAsString(value);
+    });
+    refresh();
+}
+
+void LookupCombo::paintEvent(QPaintEvent*)
+{
+    // The box shows the record's value, which need not be in the list (the
+    // list may not even be loaded yet).
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = shownText();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+} // namespace nb::ui

@@ -1,0 +1,141 @@
+#include "ui/note_batch_window.h"
+
+#include "notebatch/note_batch_form.h"
+#include "ui/bound_controls.h"
+#include "ui/dataset_grid.h"
+#include "ui/lookup_combo.h"
+#include "ui/mark_cell_delegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace nb::ui {
+
+namespace {
+
+// The rules compare key codes as the suite's platform numbers them.
+int virtualKeyOf(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Down: return 40;
+    default:
+        if ((key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) || (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z))
+            return key.key();
+        return 0;
+    }
+}
+
+bool leavesForAnotherControl(const QFocusEvent& focus)
+{
+    switch (focus.reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: return true;
+    default: return false; // the window deactivated, a popup opened
+    }
+}
+
+} // namespace
+
+NoteBatchWindow::NoteBatchWindow(NoteBatchForm& form, const CheckMarkImages& images, QWidget* parent)
+    : BaseDataWindow(form, parent)
+    , form_(form)
+    , images_(images)
+    , controls_(buildNoteBatchLayout(form, form.ui(), workArea(), toolbarFrame()))
+{
+    connectHandlers();
+}
+
+void NoteBatchWindow::connectHandlers()
+{
+    const NoteBatchControls& c = controls_;
+    QWidget* const movingFocus[] = {c.MaskEdit1, c.DBEdit1, c.DBEdit2, c.wwDBLookupCombo1,
+                                    c.DBEdit3,   c.DBEdit4, c.DBEdit5};
+    for (QWidget* control : movingFocus)
+        control->installEventFilter(this);
+
+    DataSetGrid* grid = c.bsSkinDBGrid1;
+    if (grid->markColumn() >= 0)
+        grid->setItemDelegateForColumn(grid->markColumn(), new MarkCellDelegate(images_, grid));
+    grid->installEventFilter(this);
+    connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const std::string field = gridColumnField(index.column());
+        guarded([&] { form_.bsSkinDBGrid1CellClick(field); });
+    });
+
+    connect(c.SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton3Click(); }); });
+    connect(c.SpeedButton8, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton8Click(); }); });
+    connect(c.SpeedButton13, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton13Click(); }); });
+    connect(c.N8, &QAction::triggered, this,
+            [this] { guarded([this] { form_.N8Click(); }); });
+    connect(c.N9, &QAction::triggered, this,
+            [this] { guarded([this] { form_.N9Click(); }); });
+}
+
+std::string NoteBatchWindow::gridColumnField(int column) const
+{
+    const DataSetTableModel& model = controls_.bsSkinDBGrid1->gridModel();
+    return column >= 0 && column < model.columnCount() ? model.column(column).fieldName : std::string();
+}
+
+void NoteBatchWindow::moveFocusFor(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: focusNextPrevChild(true); break;
+    case Qt::Key_Escape: focusNextPrevChild(false); break;
+    default: break;
+    }
+}
+
+bool NoteBatchWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    DataSetGrid* grid = controls_.bsSkinDBGrid1;
+    if (watched == grid && event->type() == QEvent::KeyPress) {
+        const int key = virtualKeyOf(static_cast<const QKeyEvent&>(*event));
+        const std::string field = gridColumnField(grid->currentIndex().column());
+        guarded([&] { form_.bsSkinDBGrid1KeyDown(key, field); });
+    } else if (event->type() == QEvent::KeyPress) {
+        moveFocusFor(static_cast<const QKeyEvent&>(*event));
+    } else if (watched == controls_.MaskEdit1 && event->type() == QEvent::FocusOut
+               && leavesForAnotherControl(static_cast<const QFocusEvent&>(*event))) {
+        // Once the focus has settled on another control of this window: the
+        // handler may move it back.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QWidget* now = QApplication::focusWidget();
+                if (isVisible() && now && now != controls_.MaskEdit1 && now->window() == this)
+                    guarded([this] { form_.MaskEdit1Exit(); });
+            },
+            Qt::QueuedConnection);
+    }
+    return BaseDataWindow::eventFilter(watched, event);
+}
+
+void NoteBatchWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The form handles the keys itself only when no control has the focus;
+    // keys a control passed on are not handled twice.
+    if (!focusWidget() || focusWidget() == this)
+        moveFocusFor(*event);
+    BaseDataWindow::keyPressEvent(event);
+}
+
+} // namespace nb::ui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/base_data_window.h"
+#include "ui/note_batch_layout.h"
+
+namespace nb {
+class NoteBatchForm;
+}
+
+namespace nb::ui {
+
+class CheckMarkImages;
+
+// The cashing window "應收票據批次兌現": the base window's toolbar with the
+// search menu button, the header fields, the line grid, the memo, voucher
+// fields and totals, over a NoteBatchForm.
+class NoteBatchWindow : public BaseDataWindow {
+    Q_OBJECT
+public:
+    NoteBatchWindow(NoteBatchForm& form, const CheckMarkImages& images, QWidget* parent = nullptr);
+
+    NoteBatchForm& noteBatchForm() const { return form_; }
+    const NoteBatchControls& controls() const { return controls_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void connectHandlers();
+    // Enter moves to the next tab stop, Esc to the previous one; the key
+    // still reaches the control.
+    void moveFocusFor(const QKeyEvent& key);
+    std::string gridColumnField(int column) const;
+
+    NoteBatchForm& form_;
+    const CheckMarkImages& images_;
+    NoteBatchControls controls_;
+};
+
+} // namespace nb::ui
