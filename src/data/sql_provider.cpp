@@ -42,7 +42,7 @@ void SqlProvider::fetchWithParams(const std::string& commandText, const std::vec
     if (!connection_)
         throw fb::DatabaseError("The provider's connection no longer exists");
     fb::Connection& connection = *connection_;
-    fb::StatementTransaction transaction(connection);
+    fb::StatementTransaction transaction(connection, fb::StatementTransaction::Purpose::Read);
     prepared_.prepare(connection, transaction.get(), commandText, {});
     if (!prepared_.hasCursor())
         throw fb::DatabaseError("Cursor not returned from Query");

@@ -1,5 +1,6 @@
 #include "notebatch/note_batch_form.h"
 
+#include "data/firebird/database_error.h"
 #include "data/notebatch_fields.h"
 #include "notebatch/voucher_display.h"
 
@@ -111,7 +112,13 @@ void NoteBatchForm::registerForm()
     SQLQuery1.setParam("FORM_NAME", std::string(ComponentName));
     SQLQuery1.setParam("FORM_CAPTION", std::string(Caption));
     SQLQuery1.setParam("MASTER_TABLE", std::string("PROVIDER"));
-    SQLQuery1.execSql();
+    try {
+        SQLQuery1.execSql();
+    } catch (const fb::DatabaseError& e) {
+        // Another workstation registered the form in the meantime.
+        if (!e.isUniqueViolation())
+            throw;
+    }
 }
 
 void NoteBatchForm::reloadLines()

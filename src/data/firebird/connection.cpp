@@ -9,9 +9,9 @@ namespace nb::fb {
 
 namespace {
 
-std::vector<unsigned char> transactionParameters(const ConnectionDefinition& definition)
+std::vector<unsigned char> transactionParameters(const ConnectionDefinition& definition, bool readOnly = false)
 {
-    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write};
+    std::vector<unsigned char> tpb{isc_tpb_version3, readOnly ? isc_tpb_read : isc_tpb_write};
     switch (definition.isolation) {
     case TransIsolation::RepeatableRead:
         tpb.push_back(isc_tpb_concurrency);
@@ -91,6 +91,7 @@ void Connection::disconnect()
     for (ConnectionClient* client : clients_)
         client->releaseStatements();
     rollbackQuietly(transaction_);
+    rollbackQuietly(reading_);
     endRetainedTransaction();
     if (!attachment_)
         return;
@@ -159,6 +160,25 @@ Ref<Firebird::ITransaction> Connection::explicitTransaction()
         return nullptr;
     transaction_->addRef();
     return Ref<Firebird::ITransaction>(transaction_.get());
+}
+
+Ref<Firebird::ITransaction> Connection::readingTransaction()
+{
+    if (transaction_)
+        return explicitTransaction();
+    ensureConnected();
+    if (definition_->isolation == TransIsolation::RepeatableRead)
+        return nullptr;
+    if (!reading_) {
+        const std::vector<unsigned char> tpb = transactionParameters(*definition_, true);
+        reading_ = callEngine({}, [&] {
+            Status status;
+            return Ref<Firebird::ITransaction>(
+                attachment_->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
+        });
+    }
+    reading_->addRef();
+    return Ref<Firebird::ITransaction>(reading_.get());
 }
 
 Ref<Firebird::ITransaction> Connection::startShortTransaction()

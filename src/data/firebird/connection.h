@@ -61,6 +61,12 @@ public:
     Ref<Firebird::ITransaction> explicitTransaction();
     // A transaction for one statement run outside the explicit one.
     Ref<Firebird::ITransaction> startShortTransaction();
+    // Where a select outside the explicit transaction reads: one read-only
+    // read-committed transaction kept for the attachment's life, since
+    // starting a transaction per select costs a synchronous page write.
+    // It sees every commit at once and holds back no garbage collection.
+    // Null under repeatable read, whose reads take short transactions.
+    Ref<Firebird::ITransaction> readingTransaction();
 
     void addClient(ConnectionClient* client);
     void removeClient(ConnectionClient* client) noexcept;
@@ -75,6 +81,7 @@ private:
     std::optional<ConnectionDefinition> definition_;
     Ref<Firebird::IAttachment> attachment_;
     Ref<Firebird::ITransaction> transaction_;
+    Ref<Firebird::ITransaction> reading_;
     // With CommitRetain on, a commit keeps the context of its transaction so
     // that cursors opened in it stay readable; it ends at the next start.
     Ref<Firebird::ITransaction> retained_;

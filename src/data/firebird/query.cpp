@@ -79,11 +79,13 @@ void Query::clearSql()
     close();
     lines_.clear();
     params_.clear();
+    parameterNames_.reset();
 }
 
 void Query::addLine(std::string line)
 {
     lines_.push_back(std::move(line));
+    parameterNames_.reset();
 }
 
 std::string Query::sql() const
@@ -99,9 +101,12 @@ std::string Query::sql() const
 
 void Query::setParam(std::string_view name, Value value)
 {
-    const PositionalStatement statement = toPositional(sql());
+    // Statements are set up anew for every row of a bulk write; the
+    // parameter names are read from the text once per text.
+    if (!parameterNames_)
+        parameterNames_ = toPositional(sql()).names;
     bool known = false;
-    for (const std::string& written : statement.names)
+    for (const std::string& written : *parameterNames_)
         known = known || sameName(written, name);
     if (!known)
         fail("Parameter '" + std::string(name) + "' not found");
@@ -118,9 +123,13 @@ void Query::open()
 {
     close();
     Connection& connection = requireConnection();
-    transaction_.emplace(connection);
+    transaction_.emplace(connection, StatementTransaction::Purpose::Read);
     try {
         prepared_.prepare(connection, transaction_->get(), sql(), name_);
+        // A statement that returns one row without a cursor (RETURNING, a
+        // procedure) may write: it runs in a transaction that can.
+        if (!prepared_.hasCursor())
+            transaction_.emplace(connection);
         const InputMessage input(valuesForMarkers(prepared_.parameterNames(), params_, name_), name_);
         RowDecoder& decoder = prepared_.decoder();
         decoder.setBlobSource(connection.attachment(), transaction_->get());

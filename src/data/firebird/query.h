@@ -90,6 +90,7 @@ private:
         Value value;
     };
     std::vector<Param> params_;
+    std::optional<std::vector<std::string>> parameterNames_;
     PreparedStatement prepared_;
 
     std::optional<StatementTransaction> transaction_;

@@ -2,8 +2,8 @@
 
 namespace nb::fb {
 
-StatementTransaction::StatementTransaction(Connection& connection)
-    : transaction_(connection.explicitTransaction())
+StatementTransaction::StatementTransaction(Connection& connection, Purpose purpose)
+    : transaction_(purpose == Purpose::Read ? connection.readingTransaction() : connection.explicitTransaction())
 {
     if (!transaction_) {
         transaction_ = connection.startShortTransaction();

@@ -10,7 +10,8 @@ namespace nb::fb {
 // transaction not completed is rolled back.
 class StatementTransaction {
 public:
-    explicit StatementTransaction(Connection& connection);
+    enum class Purpose { Write, Read };
+    explicit StatementTransaction(Connection& connection, Purpose purpose = Purpose::Write);
     ~StatementTransaction();
     StatementTransaction(const StatementTransaction&) = delete;
     StatementTransaction& operator=(const StatementTransaction&) = delete;

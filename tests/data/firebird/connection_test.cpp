@@ -91,30 +91,29 @@ TEST_F(ConnectionTest, StatementsOutsideATransactionTakeEffectAtOnce)
     EXPECT_EQ(countRows(other, "TEMP_NOTEBATCHID"), 1);
 }
 
-TEST_F(ConnectionTest, ReadsOutsideATransactionEndTheirsWhenClosedOrReadToTheEnd)
+TEST_F(ConnectionTest, ReadsOutsideATransactionShareOneReadOnlyTransactionThatSeesEveryCommit)
 {
-    for (const char* date : {"2024/01/01", "2024/01/02", "2024/01/03"})
-        insertCounter(connection, date);
-    const auto openTransactions = [&] {
-        // Counts the transaction of this very statement too.
+    insertCounter(connection, "2024/01/01");
+    const auto transactions = [&] {
         Query monitor(connection, "Monitor");
-        monitor.addLine("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        monitor.addLine("select count(*), min(MON$READ_ONLY) from MON$TRANSACTIONS");
+        monitor.addLine(" where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
         monitor.open();
-        return monitor.field(std::size_t{0}).asInteger() - 1;
+        return std::pair{monitor.field(std::size_t{0}).asInteger(), monitor.field(std::size_t{1}).asInteger()};
     };
 
-    Query reader(connection, "SQLQuery1");
-    reader.addLine("select BILL_DATE from TEMP_NOTEBATCHID");
-    reader.open();
-    EXPECT_EQ(openTransactions(), 1);
-    reader.close();
-    EXPECT_EQ(openTransactions(), 0);
+    Query first(connection, "SQLQuery1");
+    first.addLine("select BILL_DATE from TEMP_NOTEBATCHID");
+    first.open();
+    Query second(connection, "SQLQuery2");
+    second.addLine("select count(*) from TEMP_NOTEBATCHID");
+    second.open();
+    EXPECT_EQ(transactions(), (std::pair<std::int64_t, std::int64_t>{1, 1}));
 
-    reader.open();
-    reader.next();
-    reader.next();
-    EXPECT_FALSE(reader.eof());
-    EXPECT_EQ(openTransactions(), 0) << "on the last row the read is over";
+    Connection other("Lodmar");
+    insertCounter(other, "2024/01/02");
+    second.open();
+    EXPECT_EQ(second.field(std::size_t{0}).asInteger(), 2) << "read committed: the other attachment's commit shows";
 }
 
 TEST_F(ConnectionTest, AttachesAtFirstUse)
