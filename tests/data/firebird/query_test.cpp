@@ -168,27 +168,26 @@ TEST_F(QueryTest, ColumnsOfEveryTypeReadInTheModulesTerms)
     query.addLine("select * from TYPES");
     query.open();
 
-    const std::vector<std::pair<const char*, Value>> expected{
-        {"VC", std::string("abc")},
-        {"CH", std::string("ab   ")},
-        {"CHW", std::string("中  ")},
-        {"SI", std::int64_t{-3}},
-        {"I", std::int64_t{42}},
-        {"BI", std::int64_t{9000000000}},
-        {"F", 1.5},
-        {"D", 0.1},
-        {"N", 123.45},
-        {"DC", -1.0001},
-        {"DT", std::string("2024/02/29")},
-        {"TS", std::string("2024/02/29 13:04:05")},
-        {"TM", std::string("07:08:09")},
-        {"B", std::string("長い text")},
-        {"BO", std::int64_t{1}},
-        {"NL", Value{}},
-    };
-    ASSERT_EQ(query.fieldCount(), expected.size());
-    for (const auto& [name, value] : expected)
+    ASSERT_EQ(query.fieldCount(), 16u);
+    const auto expectValue = [&](const char* name, const Value& value) {
         EXPECT_EQ(query.field(name).value(), value) << name;
+    };
+    expectValue("VC", std::string("abc"));
+    expectValue("CH", std::string("ab   "));
+    expectValue("CHW", std::string("中  "));
+    expectValue("SI", std::int64_t{-3});
+    expectValue("I", std::int64_t{42});
+    expectValue("BI", std::int64_t{9000000000});
+    expectValue("F", 1.5);
+    expectValue("D", 0.1);
+    expectValue("N", 123.45);
+    expectValue("DC", -1.0001);
+    expectValue("DT", std::string("2024/02/29"));
+    expectValue("TS", std::string("2024/02/29 13:04:05"));
+    expectValue("TM", std::string("07:08:09"));
+    expectValue("B", std::string("長い text"));
+    expectValue("BO", std::int64_t{1});
+    expectValue("NL", Value{});
     EXPECT_EQ(query.field("D").asString(), "0.1");
     EXPECT_EQ(query.field("I").asString(), "42");
 }
