@@ -1,0 +1,270 @@
+#include "notebatchtoacc/voucher_builder.h"
+
+#include "data/firebird/connection.h"
+#include "data/firebird/database_error.h"
+#include "data/firebird/query.h"
+#include "notebatchtoacc/voucher_number.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace nb::voucher {
+
+namespace {
+
+// Competing transfers wait on each other's locks, so a lost race is known
+// once the winner has committed and a retry then sees its rows.
+constexpr int kMaxAttempts = 10;
+
+struct CashedNote {
+    std::string id;
+    std::string customer;
+    double localAmount = 0;
+};
+
+struct CashingDocument {
+    std::string number;
+    std::string billDate;
+    std::string accountId;
+    std::string accountNo;
+    std::string bankName;
+    std::string ledgerAccount;
+    double totalLocal = 0;
+    std::vector<CashedNote> notes;
+};
+
+struct VoucherLine {
+    std::string account;
+    double debit = 0;
+    double credit = 0;
+    std::string memo;
+};
+
+double toCents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+std::string amountText(double amount)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
+// The non-empty parts, one blank between them.
+std::string joined(std::initializer_list<std::string> parts)
+{
+    std::string text;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    }
+    return text;
+}
+
+std::string bankLedgerAccount(fb::Connection& connection, const std::string& accountId)
+{
+    fb::Query bank(connection, "SQL_BankAccount");
+    bank.addLine("select BANKSUB from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
+    bank.setParam("ACNT_ID", accountId);
+    bank.open();
+    return bank.eof() ? std::string() : bank.field(0).asString();
+}
+
+std::optional<CashingDocument> readDocument(fb::Connection& connection, const std::string& documentNo)
+{
+    fb::Query header(connection, "SQL_NoteBatchMaster");
+    header.addLine("select BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, TOTAL_CURRAMT, MAIN_ACCNO");
+    header.addLine("  from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID");
+    header.setParam("MASTERBILLID", documentNo);
+    header.open();
+    if (header.eof())
+        return std::nullopt;
+
+    CashingDocument document;
+    document.number = documentNo;
+    document.billDate = header.field("BILL_DATE").asString();
+    document.accountId = header.field("ACNT_ID").asString();
+    document.accountNo = header.field("ACNT_NO").asString();
+    document.bankName = header.field("BANK_NAME").asString();
+    document.totalLocal = header.field("TOTAL_CURRAMT").asFloat();
+    document.ledgerAccount = header.field("MAIN_ACCNO").asString();
+    // A document saved before its bank account had a ledger account takes
+    // the account's present one.
+    if (document.ledgerAccount.empty() && !document.accountId.empty())
+        document.ledgerAccount = bankLedgerAccount(connection, document.accountId);
+
+    // Saved lines are the ticked ones; the mark is checked all the same, as
+    // the cashing window counts a line whose mark begins with "T".
+    fb::Query lines(connection, "SQL_NoteBatchSub");
+    lines.addLine("select CHK_ID, CUST_NAME, CURRAMT from NOTEBATCH_SUB");
+    lines.addLine(" where MASTERBILLID = :MASTERBILLID and CHECKED starting with 'T'");
+    lines.setParam("MASTERBILLID", documentNo);
+    for (lines.open(); !lines.eof(); lines.next())
+        document.notes.push_back(
+            {lines.field(0).asString(), lines.field(1).asString(), toCents(lines.field(2).asFloat())});
+    return document;
+}
+
+// The bank's debit line first, then one credit line per note with an amount.
+std::vector<VoucherLine> planLines(const CashingDocument& document, const VoucherSettings& settings,
+                                   double& total)
+{
+    using Reason = TransferRefused::Reason;
+    const std::string quoted = "cashing document '" + document.number + "'";
+
+    std::vector<VoucherLine> lines(1);
+    total = 0;
+    for (const CashedNote& note : document.notes) {
+        if (note.localAmount == 0)
+            continue;
+        lines.push_back({settings.notesReceivableAccount, 0, note.localAmount, joined({"票據", note.id, note.customer})});
+        total += note.localAmount;
+    }
+    total = toCents(total);
+    if (lines.size() == 1 || total <= 0)
+        throw TransferRefused(Reason::NothingToTransfer,
+                              quoted + " has nothing to transfer: no ticked note with an amount");
+    if (std::abs(toCents(document.totalLocal) - total) >= 0.005)
+        throw TransferRefused(Reason::TotalsDisagree, quoted + ": its total " + amountText(document.totalLocal)
+                                                          + " differs from the sum of its notes "
+                                                          + amountText(total));
+    if (document.ledgerAccount.empty())
+        throw TransferRefused(Reason::NoBankLedgerAccount,
+                              "bank account '" + document.accountId + "' of " + quoted + " has no ledger account");
+    lines.front() = {document.ledgerAccount, total, 0, joined({"兌現存入", document.bankName, document.accountNo})};
+    return lines;
+}
+
+std::vector<std::string> earlierVoucherNumbers(fb::Connection& connection, const std::string& documentNo)
+{
+    fb::Query lookup(connection, "SQL_EarlierVoucher");
+    lookup.addLine("select distinct MASTERBILLID from ACC_MAIN");
+    lookup.addLine(" where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = :SOURCE_FLAG and MASTERBILLID is not null");
+    lookup.setParam("SOURCE_ID", documentNo);
+    lookup.setParam("SOURCE_FLAG", std::string(kCashingSourceFlag));
+    std::vector<std::string> numbers;
+    for (lookup.open(); !lookup.eof(); lookup.next())
+        numbers.push_back(lookup.field(0).asString());
+    return numbers;
+}
+
+// Every row of the voucher goes, as the cashing window removes a voucher
+// by its number.
+void deleteVoucher(fb::Connection& connection, const std::string& voucherNo)
+{
+    for (const char* table : {"ACC_MAIN", "ACC_MAST"}) {
+        fb::Query deletion(connection, std::string("SQL_Delete") + table);
+        deletion.addLine(std::string("delete from ") + table + " where MASTERBILLID = :MASTERBILLID");
+        deletion.setParam("MASTERBILLID", voucherNo);
+        deletion.execSql();
+    }
+}
+
+// A re-transfer keeps the number the document's voucher had on the same
+// date, so that a number already written down stays valid.
+std::string chooseVoucherNumber(fb::Connection& connection, const std::string& prefix,
+                                const std::vector<std::string>& replaced)
+{
+    for (const std::string& earlier : replaced) {
+        if (voucherSequence(earlier, prefix))
+            return earlier;
+    }
+    return nextVoucherNumber(connection, prefix);
+}
+
+void writeVoucher(fb::Connection& connection, const CashingDocument& document, const BuiltVoucher& voucher,
+                  const std::vector<VoucherLine>& lines)
+{
+    // The header first: a number taken meanwhile fails here, before the lines.
+    fb::Query header(connection, "SQL_AccMast");
+    header.addLine("insert into ACC_MAST (MASTERBILLID, VOUCHER_DATE, TOTAL_DEBIT, TOTAL_CREDIT, MEMO, SOURCE_ID)");
+    header.addLine(" values (:MASTERBILLID, :VOUCHER_DATE, :TOTAL_DEBIT, :TOTAL_CREDIT, :MEMO, :SOURCE_ID)");
+    header.setParam("MASTERBILLID", voucher.number);
+    header.setParam("VOUCHER_DATE", document.billDate);
+    header.setParam("TOTAL_DEBIT", voucher.total);
+    header.setParam("TOTAL_CREDIT", voucher.total);
+    header.setParam("MEMO", voucher.memo);
+    header.setParam("SOURCE_ID", document.number);
+    header.execSql();
+
+    fb::Query line(connection, "SQL_AccMain");
+    line.addLine("insert into ACC_MAIN (MASTERBILLID, LINE_NO, VOUCHER_DATE, ACC_NO, DEBIT, CREDIT, MEMO,");
+    line.addLine("  SOURCE_ID, SOURCE_FLAG, REMARK)");
+    line.addLine(" values (:MASTERBILLID, :LINE_NO, :VOUCHER_DATE, :ACC_NO, :DEBIT, :CREDIT, :MEMO,");
+    line.addLine("  :SOURCE_ID, :SOURCE_FLAG, :REMARK)");
+    line.setParam("MASTERBILLID", voucher.number);
+    line.setParam("VOUCHER_DATE", document.billDate);
+    line.setParam("SOURCE_ID", document.number);
+    line.setParam("SOURCE_FLAG", std::string(kCashingSourceFlag));
+    line.setParam("REMARK", voucher.memo);
+    std::int64_t lineNo = 0;
+    for (const VoucherLine& l : lines) {
+        line.setParam("LINE_NO", ++lineNo);
+        line.setParam("ACC_NO", l.account);
+        line.setParam("DEBIT", l.debit);
+        line.setParam("CREDIT", l.credit);
+        line.setParam("MEMO", l.memo);
+        line.execSql();
+    }
+}
+
+BuiltVoucher buildOnce(fb::Connection& connection, const std::string& documentNo, const VoucherSettings& settings)
+{
+    fb::TransactionGuard transaction(connection);
+    const std::optional<CashingDocument> document = readDocument(connection, documentNo);
+    if (!document)
+        throw TransferRefused(TransferRefused::Reason::DocumentNotFound,
+                              "cashing document '" + documentNo + "' does not exist");
+    const std::optional<std::string> prefix = voucherDatePrefix(document->billDate);
+    if (!prefix)
+        throw TransferRefused(TransferRefused::Reason::NoCashingDate,
+                              "cashing document '" + documentNo + "' has no valid cashing date ('"
+                                  + document->billDate + "')");
+
+    BuiltVoucher voucher;
+    const std::vector<VoucherLine> lines = planLines(*document, settings, voucher.total);
+    voucher.lineCount = lines.size();
+    voucher.memo = voucherMemo(documentNo, document->bankName);
+
+    voucher.replaced = earlierVoucherNumbers(connection, documentNo);
+    std::sort(voucher.replaced.begin(), voucher.replaced.end());
+    for (const std::string& earlier : voucher.replaced)
+        deleteVoucher(connection, earlier);
+    voucher.number = chooseVoucherNumber(connection, *prefix, voucher.replaced);
+
+    writeVoucher(connection, *document, voucher, lines);
+    transaction.commit();
+    return voucher;
+}
+
+} // namespace
+
+std::string voucherMemo(const std::string& documentNo, const std::string& bankName)
+{
+    return joined({"應收票據兌現", documentNo, bankName});
+}
+
+BuiltVoucher buildVoucher(fb::Connection& connection, const std::string& documentNo, const VoucherSettings& settings)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return buildOnce(connection, documentNo, settings);
+        } catch (const fb::DatabaseError& error) {
+            const bool lostRace = error.isUpdateConflict() || error.isUniqueViolation();
+            if (!lostRace || attempt == kMaxAttempts)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+    }
+}
+
+} // namespace nb::voucher
