@@ -1,0 +1,163 @@
+#include "printpick/print_pick_command.h"
+
+#include "data/firebird/connection.h"
+#include "data/firebird/database_error.h"
+#include "platform/single_instance.h"
+#include "printpick/print_layout.h"
+#include "printpick/print_pick_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+namespace nb::printpick {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: PrintPick FORM DOCUMENT [--pdf FILE]\n"
+    "  Shows the print preview of the cashing document DOCUMENT of the form FORM\n"
+    "  (FormNoteBatch), from which it is printed or saved as a PDF. With --pdf the\n"
+    "  PDF is written to FILE without a window.\n"
+    "  Exit status: 0 done, 1 usage, 2 no such document, 3 database error,\n"
+    "  4 a print window is open already, 5 the PDF could not be written.\n";
+
+bool displayAvailable()
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+// Errors go to the error stream always, and to a message box when the
+// clerk is looking at a window rather than a script at a file.
+class Reporter {
+public:
+    explicit Reporter(bool windowed) : windowed_(windowed) {}
+
+    int fail(int code, const QString& clerkText, const std::string& detail) const
+    {
+        std::fprintf(stderr, "PrintPick: %s\n", detail.c_str());
+        if (windowed_)
+            QMessageBox::warning(nullptr, QStringLiteral("應收票據批次兌現"), clerkText);
+        return code;
+    }
+
+private:
+    bool windowed_;
+};
+
+int printDocument(const PrintPickOptions& options, const Reporter& report)
+{
+    std::optional<PrintDocument> document;
+    try {
+        fb::Connection connection("Lodmar");
+        document = loadPrintDocument(connection, options.documentNo);
+    } catch (const fb::DatabaseError& error) {
+        return report.fail(kPrintDatabaseError, QStringLiteral("讀取兌現單失敗：\n") + QString::fromUtf8(error.what()),
+                           std::string("database error: ") + error.what());
+    }
+    if (!document) {
+        const QString clerkText = options.documentNo.empty()
+                                      ? QStringLiteral("沒有可列印的兌現單")
+                                      : QStringLiteral("找不到兌現單資料：") + QString::fromStdString(options.documentNo);
+        return report.fail(kPrintNotFound, clerkText, "cashing document '" + options.documentNo + "' does not exist");
+    }
+
+    if (!options.pdfPath.empty()) {
+        const std::unique_ptr<QTextDocument> layout = layoutPrintDocument(*document);
+        if (!writePdf(*layout, QString::fromStdString(options.pdfPath)))
+            return report.fail(kPrintPdfFailed, QString(), "cannot write the PDF file '" + options.pdfPath + "'");
+        return kPrintDone;
+    }
+    PrintPickWindow window(*document);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector<std::string>& args)
+{
+    PrintPickOptions options;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--pdf") {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return std::string("--pdf needs a file name");
+            options.pdfPath = args[++i];
+        } else if (arg.starts_with("--pdf=")) {
+            options.pdfPath = arg.substr(6);
+            if (options.pdfPath.empty())
+                return std::string("--pdf needs a file name");
+        } else if (arg.starts_with("--")) {
+            return "unknown option " + arg;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (options.help)
+        return options;
+    if (positional.empty())
+        return std::string("the form name is missing");
+    if (positional.size() > 2)
+        return "unexpected argument '" + positional[2] + "'";
+    options.form = positional[0];
+    if (positional.size() == 2)
+        options.documentNo = positional[1];
+    return options;
+}
+
+int runPrintPick(int argc, char** argv)
+{
+    const auto parsed = parsePrintPickArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "PrintPick: %s\n%s", error->c_str(), kUsage);
+        return kPrintUsage;
+    }
+    const PrintPickOptions& options = std::get<PrintPickOptions>(parsed);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return kPrintDone;
+    }
+    if (options.form != kCashingFormName) {
+        std::fprintf(stderr, "PrintPick: unknown form '%s'; this program prints %s documents\n",
+                     options.form.c_str(), kCashingFormName);
+        return kPrintUsage;
+    }
+
+    // Taken before anything is shown, so a second start leaves no trace.
+    std::optional<SingleInstanceLock> running;
+    try {
+        running = SingleInstanceLock::tryAcquire(kPrintPickLockName);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "PrintPick: %s\n", error.what());
+        return kPrintAlreadyRunning;
+    }
+    if (!running) {
+        std::fputs("PrintPick: a print window (TFormPrintPick) is open already; close it before printing again\n",
+                   stderr);
+        return kPrintAlreadyRunning;
+    }
+
+    const bool windowed = options.pdfPath.empty();
+    if (!windowed && !displayAvailable())
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PrintPick"));
+    QApplication::setFont(printFont());
+    return printDocument(options, Reporter(windowed));
+}
+
+} // namespace nb::printpick

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace nb::printpick {
+
+// How the print program ends; the cashing window does not wait for it.
+enum PrintPickExit : int {
+    kPrintDone = 0,
+    kPrintUsage = 1,
+    kPrintNotFound = 2,
+    kPrintDatabaseError = 3,
+    kPrintAlreadyRunning = 4,
+    kPrintPdfFailed = 5,
+};
+
+// Held while the program runs; the cashing window starts no second one.
+inline constexpr const char* kPrintPickLockName = "TFormPrintPick";
+// The one form this program prints.
+inline constexpr const char* kCashingFormName = "FormNoteBatch";
+
+struct PrintPickOptions {
+    std::string form;
+    std::string documentNo;
+    std::string pdfPath;  // empty: show the preview window
+    bool help = false;
+};
+
+// "FORM DOCUMENT [--pdf FILE]"; the cashing window passes an empty document
+// number when it has no document, and a missing one counts the same. The
+// options, or why the command line is refused.
+std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector<std::string>& args);
+
+// The whole program, given main's arguments.
+int runPrintPick(int argc, char** argv);
+
+} // namespace nb::printpick
