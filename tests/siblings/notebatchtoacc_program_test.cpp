@@ -1,0 +1,89 @@
+#include "platform/temp_dir.h"
+#include "siblings/program_run.h"
+#include "siblings/sibling_database.h"
+#include "support/scoped_environment.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using nb::test::ProgramRun;
+using nb::test::runProgram;
+using nb::test::SiblingDatabase;
+
+namespace {
+
+const std::string kProgram = NB_NOTEBATCHTOACC;
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;  // on standard output for 0, else on standard error
+};
+
+class NoteBatchToAccExitTest : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(NoteBatchToAccExitTest, EndsWithTheCodeOfWhatHappened)
+{
+    SiblingDatabase db;
+    db.addDocument({"202405070001", "2024/05/07", {{"N1", "大同公司", 1000}}});
+
+    const ProgramRun run = runProgram(kProgram, GetParam().args);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    const std::string& text = GetParam().exitCode == 0 ? run.out : run.err;
+    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+    EXPECT_EQ(db.scalar("select count(*) from ACC_MAST"), GetParam().exitCode == 0 ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, NoteBatchToAccExitTest,
+    testing::Values(ExitCase{"Done", {"202405070001", "T"}, 0, "V202405070001"},
+                    ExitCase{"NoArguments", {}, 1, "usage"},
+                    ExitCase{"WithoutTheSourceKind", {"202405070001"}, 1, "usage"},
+                    ExitCase{"OfAnotherSourceKind", {"202405070001", "X"}, 1, "usage"},
+                    ExitCase{"UnknownDocument", {"209901010001", "T"}, 2, "'209901010001' does not exist"},
+                    ExitCase{"ProvisionalNumber", {"20240507xxxx", "T"}, 2, "does not exist"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+TEST(NoteBatchToAccProgramTest, ADatabaseItCannotReachEndsWithCodeThree)
+{
+    const nb::test::TempDir emptyFolder;
+    const nb::test::ScopedEnvironment noDefinition("NOTEBATCH_DBX_DIR", emptyFolder.path().string() + "/");
+
+    const ProgramRun run = runProgram(kProgram, {"202405070001", "T"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find("database error"), std::string::npos) << run.err;
+}
+
+TEST(NoteBatchToAccProgramTest, TransfersRunningAtOnceGetNumbersOfTheirOwn)
+{
+    SiblingDatabase db;
+    constexpr int documents = 4;
+    for (int i = 1; i <= documents; ++i)
+        db.addDocument({"20240507000" + std::to_string(i), "2024/05/07",
+                        {{"N" + std::to_string(i) + "a", "大同公司", 100.0 * i}, {"N" + std::to_string(i) + "b", "聯華行", 1}}});
+
+    std::vector<std::unique_ptr<QProcess>> transfers;
+    for (int i = 1; i <= documents; ++i) {
+        auto& process = transfers.emplace_back(std::make_unique<QProcess>());
+        process->start(QString::fromStdString(kProgram),
+                       {QStringLiteral("20240507000%1").arg(i), QStringLiteral("T")});
+    }
+    for (auto& process : transfers) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+
+    EXPECT_EQ(db.scalar("select count(distinct MASTERBILLID) || ' ' || min(MASTERBILLID) || ' ' || max(MASTERBILLID)"
+                        " from ACC_MAST"),
+              "4 V202405070001 V202405070004");
+    // One voucher per document, each balanced.
+    EXPECT_EQ(db.rows("select SOURCE_ID, count(distinct MASTERBILLID), sum(DEBIT) - sum(CREDIT) from ACC_MAIN"
+                      " group by SOURCE_ID order by 1"),
+              "202405070001|1|0\n202405070002|1|0\n202405070003|1|0\n202405070004|1|0");
+}
+
+} // namespace
