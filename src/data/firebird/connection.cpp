@@ -11,7 +11,8 @@ namespace {
 
 std::vector<unsigned char> transactionParameters(const ConnectionDefinition& definition, bool readOnly = false)
 {
-    std::vector<unsigned char> tpb{isc_tpb_version3, readOnly ? isc_tpb_read : isc_tpb_write};
+    std::vector<unsigned char> tpb{isc_tpb_version3};
+    tpb.push_back(readOnly ? isc_tpb_read : isc_tpb_write);
     switch (definition.isolation) {
     case TransIsolation::RepeatableRead:
         tpb.push_back(isc_tpb_concurrency);
