@@ -19,6 +19,62 @@ QString fieldText(const DataSource& source, const std::string& fieldName)
     return field ? QString::fromStdString(field->asString()) : QString();
 }
 
+// The mask's character for each position of a masked edit's text.
+QString maskPositions(const QLineEdit& edit)
+{
+    const QString mask = edit.inputMask().section(QLatin1Char(';'), 0, 0);
+    QString kinds;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('\\')) {
+            kinds += QLatin1Char(' ');
+            ++i;
+        } else if (!QStringLiteral("<>!{}[]").contains(c)) {
+            kinds += c;
+        }
+    }
+    return kinds;
+}
+
+// Moves the blanks of each run of optional digits to its front or its end.
+QString justifyOptionalDigits(QString text, const QString& kinds, bool blanksFirst)
+{
+    for (qsizetype start = 0; start < kinds.size() && start < text.size();) {
+        if (kinds.at(start) != QLatin1Char('9')) {
+            ++start;
+            continue;
+        }
+        qsizetype end = start;
+        while (end < kinds.size() && end < text.size() && kinds.at(end) == QLatin1Char('9'))
+            ++end;
+        const qsizetype width = end - start;
+        const QString digits = text.mid(start, width).remove(QLatin1Char(' '));
+        text.replace(start, width,
+                     blanksFirst ? digits.rightJustified(width, QLatin1Char(' '))
+                                 : digits.leftJustified(width, QLatin1Char(' ')));
+        start = end;
+    }
+    return text;
+}
+
+// The text of a masked edit as the suite reads it: blanks as spaces, and
+// the unfilled positions of each run of optional digits before its digits
+// ("2024/ 5/ 7"), where Qt fills such a run from the left.
+QString maskedText(const QLineEdit& edit)
+{
+    const QString blank = edit.inputMask().section(QLatin1Char(';'), 1, 1);
+    QString text = edit.displayText();
+    if (!blank.isEmpty())
+        text.replace(blank.at(0), QLatin1Char(' '));
+    return justifyOptionalDigits(text, maskPositions(edit), true);
+}
+
+// The same text as a masked edit takes it.
+QString maskInput(const QLineEdit& edit, const QString& text)
+{
+    return justifyOptionalDigits(text, maskPositions(edit), false);
+}
+
 bool affects(const Field* changed, const std::string& fieldName)
 {
     return !changed || changed->name() == fieldName;
@@ -72,6 +128,9 @@ Field* BoundMemo::field() const
 
 void BoundMemo::refresh()
 {
+    // While the user's text is being written, the memo already shows it.
+    if (writing_)
+        return;
     const QString text = fieldText(source_, fieldName_);
     if (text == toPlainText())
         return;
@@ -84,14 +143,17 @@ void BoundMemo::userEdited()
 {
     if (showing_)
         return;
-    const bool written = runGuarded(ui_, [this] {
+    const std::string typed = toPlainText().toStdString();
+    writing_ = true;
+    const bool written = runGuarded(ui_, [&] {
         Field* target = field();
         if (!target)
             throw SilentAbort();
         if (source_.state() == DataSetState::Browse && !(beginEdit_ && beginEdit_()))
             throw SilentAbort();
-        target->setAsString(toPlainText().toStdString());
+        target->setAsString(typed);
     });
+    writing_ = false;
     // A refused or failed write leaves the field as it was: show it again.
     if (!written)
         refresh();
@@ -110,10 +172,7 @@ TextControlLink::~TextControlLink() { control_.onChanged = nullptr; }
 
 QString TextControlLink::widgetText() const
 {
-    if (edit_->inputMask().isEmpty())
-        return edit_->text();
-    QString text = edit_->displayText();
-    return text.replace(u'_', u' ');
+    return edit_->inputMask().isEmpty() ? edit_->text() : maskedText(*edit_);
 }
 
 void TextControlLink::show()
@@ -121,7 +180,7 @@ void TextControlLink::show()
     edit_->setEnabled(control_.enabled());
     const QString text = QString::fromStdString(control_.text());
     if (widgetText() != text)
-        edit_->setText(text);
+        edit_->setText(edit_->inputMask().isEmpty() ? text : maskInput(*edit_, text));
 }
 
 void TextControlLink::userEdited() { control_.setText(widgetText().toStdString()); }

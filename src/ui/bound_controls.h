@@ -55,12 +55,14 @@ private:
     UserInterface& ui_;
     std::function<bool()> beginEdit_;
     bool showing_ = false;
+    bool writing_ = false;
     Subscription dataChange_;
     Subscription stateChange_;
 };
 
 // Keeps a text control of the logic and its line edit in step both ways.
-// A masked edit's blanks are spaces in the model, as the suite reads them.
+// A masked edit's blanks are spaces in the model, unfilled optional digits
+// leading, as the suite reads them.
 class TextControlLink : public QObject {
     Q_OBJECT
 public:

@@ -113,6 +113,11 @@ bool NoteBatchWindow::eventFilter(QObject* watched, QEvent* event)
         guarded([&] { form_.bsSkinDBGrid1KeyDown(key, field); });
     } else if (event->type() == QEvent::KeyPress) {
         moveFocusFor(static_cast<const QKeyEvent&>(*event));
+    } else if (watched == controls_.MaskEdit1 && event->type() == QEvent::FocusIn
+               && static_cast<const QFocusEvent&>(*event).reason() != Qt::MouseFocusReason) {
+        // Entered from the keyboard, the date is selected whole, so that
+        // typing replaces it (a masked edit would otherwise sit at its end).
+        QMetaObject::invokeMethod(controls_.MaskEdit1, &QLineEdit::selectAll, Qt::QueuedConnection);
     } else if (watched == controls_.MaskEdit1 && event->type() == QEvent::FocusOut
                && leavesForAnotherControl(static_cast<const QFocusEvent&>(*event))) {
         // Once the focus has settled on another control of this window: the
