@@ -119,33 +119,47 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
     const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
+
+    fb::Query& q = queries_.lineInsert;
+    q.close();
+    q.clearSql();
+    q.addLine("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,");
+    q.addLine("CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,");
+    q.addLine("REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES ");
+    q.addLine("(:MASTERBILLID,:CHK_ID,:CUST_ID,");
+    q.addLine(":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,");
+    q.addLine(":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)");
+    // The same for every line; the line's own values are bound per line.
+    q.setParam("MASTERBILLID", documentNo);
+    q.setParam("BILL_DATE", billDate);
+    q.setParam("CHG_DATE", today);
+    q.setParam("CHG_USER", userId);
+
+    struct Bound {
+        const char* param;
+        const Field& field;
+    };
+    std::vector<Bound> texts;
+    for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
+        texts.push_back({name, lines.fieldByName(name)});
+    std::vector<Bound> amounts;
+    for (const char* name : {"AMOUNT", "RATE", "CURRAMT"})
+        amounts.push_back({name, lines.fieldByName(name)});
     const Field& checked = lines.fieldByName("CHECKED");
-    auto text = [&](const char* name) { return lines.fieldByName(name).asString(); };
+    const Field& dueDate = lines.fieldByName("EXPDATE");
+    const Field& cashDate = lines.fieldByName("ADVDATE");
 
     lines.first();
     ControlsDisabledScope quiet(lines);
-    fb::Query& q = queries_.lineInsert;
     for (; !lines.eof(); lines.next()) {
         if (!isMarked(checked.asString()))
             continue;
-        q.close();
-        q.clearSql();
-        q.addLine("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,");
-        q.addLine("CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,");
-        q.addLine("REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES ");
-        q.addLine("(:MASTERBILLID,:CHK_ID,:CUST_ID,");
-        q.addLine(":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,");
-        q.addLine(":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)");
-        q.setParam("MASTERBILLID", documentNo);
-        for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
-            q.setParam(name, text(name));
-        q.setParam("EXPDATE", normalisedDate(text("EXPDATE"), settings_));
-        q.setParam("ADVDATE", normalisedDate(text("ADVDATE"), settings_));
-        for (const char* name : {"AMOUNT", "RATE", "CURRAMT"})
-            q.setParam(name, storedAmount(lines.fieldByName(name)));
-        q.setParam("BILL_DATE", billDate);
-        q.setParam("CHG_DATE", today);
-        q.setParam("CHG_USER", userId);
+        for (const Bound& bound : texts)
+            q.setParam(bound.param, bound.field.asString());
+        q.setParam("EXPDATE", normalisedDate(dueDate.asString(), settings_));
+        q.setParam("ADVDATE", normalisedDate(cashDate.asString(), settings_));
+        for (const Bound& bound : amounts)
+            q.setParam(bound.param, storedAmount(bound.field));
         q.execSql();
     }
 }

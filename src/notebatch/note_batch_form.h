@@ -135,6 +135,7 @@ private:
     void wireRules();
     void toggleCurrentMark(const std::string& columnField);
     void searchDocuments(DataSet& dataSet, const std::string& table);
+    std::string entryTime() const;
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
@@ -151,7 +152,6 @@ private:
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.
     std::set<std::string> neverStored_;
-    bool loadingCandidates_ = false;
     SearchState ownSearchState_;
 };
 

@@ -45,7 +45,12 @@ void NoteBatchForm::CDS_NoteBatchMasterNewRecord(DataSet& header)
 void NoteBatchForm::CDS_NoteBatchSubNewRecord(DataSet& lines)
 {
     lines.fieldByName("MASTERBILLID").setAsString(headerText("MASTERBILLID"));
-    lines.fieldByName("KEYINTIME").setAsString(formatTime(env_.clock.now().timeOfDay, "hh:nn:ss zz", env_.dateSettings));
+    lines.fieldByName("KEYINTIME").setAsString(entryTime());
+}
+
+std::string NoteBatchForm::entryTime() const
+{
+    return formatTime(env_.clock.now().timeOfDay, "hh:nn:ss zz", env_.dateSettings);
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterBILL_DATEValidate(Field& billDate)
@@ -90,24 +95,22 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     const std::string account = accountId.asString();
     CDS_NoteBatchSub.emptyDataSet();
     fillBankAccount(SQLQuery1, CDS_NoteBatchMaster, account);
-    // Every candidate arrives unticked, so the totals are worked out once at
-    // the end instead of after each line: the clerk sees the same result.
-    loadingCandidates_ = true;
+    // The lines are added in one go and the totals worked out once at the
+    // end rather than after each line: the clerk sees the same lines and
+    // totals, at a fraction of the cost of a list of thousands of notes.
+    const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
     try {
-        appendCandidates(SQLQuery1, CDS_NoteBatchMaster, CDS_NoteBatchSub, account, env_.dateSettings);
+        appendCandidates(SQLQuery1, CDS_NoteBatchMaster, CDS_NoteBatchSub, account, env_.dateSettings, stamp);
     } catch (...) {
-        loadingCandidates_ = false;
         RecalcTotals();
         throw;
     }
-    loadingCandidates_ = false;
     RecalcTotals();
 }
 
 void NoteBatchForm::CDS_NoteBatchSubAfterPost(DataSet&)
 {
-    if (!loadingCandidates_)
-        RecalcTotals();
+    RecalcTotals();
 }
 
 void NoteBatchForm::RecalcTotals()
