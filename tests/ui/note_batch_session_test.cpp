@@ -1,0 +1,137 @@
+#include "module/note_batch_session.h"
+
+#include "notebatch/workstation.h"
+#include "platform/ini_file.h"
+#include "ui/note_batch_window.h"
+#include "ui/scripted_ui.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace nb;
+using nb::test::Workstation;
+
+namespace {
+
+// The check-mark pictures are opened from the current folder, as the suite
+// opens them: the workstation folder is made current for the test.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp"}) {
+            QImage picture(13, 13, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            ASSERT_TRUE(picture.save(QString::fromStdString(ws.dir() + name)));
+        }
+        previousFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(ws.dir());
+    }
+    void TearDown() override { std::filesystem::current_path(previousFolder_); }
+
+    // Runs the window as the module does, inside the application's loop as
+    // in a host; `whileShown` runs once the window is up.
+    module::SessionResult run(std::function<void(nb::ui::NoteBatchWindow&)> whileShown)
+    {
+        module::SessionResult result;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<nb::ui::NoteBatchWindow*>(ui.window());
+            if (window && window->isVisible()) {
+                poll.stop();
+                whileShown(*window);
+            }
+        });
+        QTimer::singleShot(0, [&] {
+            poll.start();
+            result = module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock, DateSettings{}});
+            poll.stop();
+            QCoreApplication::exit(0);
+        });
+        QCoreApplication::exec();
+        return result;
+    }
+
+    static void closeByButton(nb::ui::NoteBatchWindow& window) { window.toolButton("SpeedButtonN")->click(); }
+
+    bool billIniRemembers(bool checked) const
+    {
+        return std::filesystem::exists(ws.dir() + "Bill.ini")
+            && IniFile(ws.dir() + "Bill.ini").readString("FormNoteBatch", "acc_check") == (checked ? "1" : "0");
+    }
+
+    Workstation ws;
+    test::ScriptedWindowUi ui;
+    SearchState search;
+
+private:
+    std::filesystem::path previousFolder_;
+};
+
+TEST_F(SessionTest, EachRunBuildsItsOwnWindowAndRemembersTheLinkBoxAtClose)
+{
+    const module::SessionResult first = run([](nb::ui::NoteBatchWindow& window) {
+        window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
+        closeByButton(window);
+    });
+    EXPECT_EQ(first.modalResult, ModalResult::Cancel);
+    EXPECT_TRUE(billIniRemembers(true)) << "the box, unticked at first, was ticked";
+    EXPECT_EQ(ui.window(), nullptr) << "the window is gone when the run returns";
+
+    const module::SessionResult second = run(closeByButton);
+    EXPECT_EQ(second.modalResult, ModalResult::Cancel);
+    EXPECT_TRUE(billIniRemembers(true)) << "restored at start, remembered again at close";
+    EXPECT_EQ(ws.scalar("select count(*) from SYS_FORMDATA where Form_name = 'FormNoteBatch'"), "1");
+    EXPECT_EQ(ws.user.CurrentUserId, "A001");
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"close", "close"}));
+}
+
+TEST_F(SessionTest, WithoutTheBrowseRightTheWindowClosesItself)
+{
+    ws.writeRights({1, 1, 1, 1, 0, 1, 1});
+    const module::SessionResult result = run([](nb::ui::NoteBatchWindow&) {});
+    EXPECT_EQ(result.modalResult, ModalResult::Cancel);
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"message: 權限不足", "minimize", "close"}));
+    EXPECT_TRUE(billIniRemembers(false)) << "the timer's close runs the close handler";
+}
+
+TEST_F(SessionTest, AQuitEndsTheRunWithoutTheCloseHandler)
+{
+    const module::SessionResult result = run([](nb::ui::NoteBatchWindow&) { QCoreApplication::quit(); });
+    EXPECT_EQ(result.modalResult, ModalResult::Cancel);
+    EXPECT_TRUE(result.endedByQuit);
+    EXPECT_FALSE(std::filesystem::exists(ws.dir() + "Bill.ini"));
+}
+
+TEST_F(SessionTest, AWindowThatCannotBeBuiltIsReportedAndGivesZero)
+{
+    ws.db.writeDefinition(ws.db.definitionFiles().set("Database", ws.dir() + "missing/none.fdb"));
+    bool shown = false;
+    const module::SessionResult result = run([&](nb::ui::NoteBatchWindow&) { shown = true; });
+    EXPECT_EQ(result.modalResult, ModalResult::None);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(ui.log.size(), 1u);
+    EXPECT_EQ(ui.log[0].rfind("error: ", 0), 0u) << ui.log[0];
+}
+
+TEST_F(SessionTest, AFailingCreateHandlerStillOpensTheWindow)
+{
+    std::filesystem::remove(ws.dir() + "Power.dat");
+    const module::SessionResult result = run(closeByButton);
+    EXPECT_EQ(result.modalResult, ModalResult::Cancel);
+    ASSERT_EQ(ui.log.size(), 3u) << ui.last();
+    EXPECT_NE(ui.log[0].find("Power.dat"), std::string::npos) << ui.log[0];
+    EXPECT_EQ(ui.log[1], "error: CDS_Power: Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(ui.log[2], "close");
+}
+
+} // namespace
