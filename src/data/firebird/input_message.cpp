@@ -1,5 +1,6 @@
 #include "data/firebird/input_message.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <variant>
@@ -11,11 +12,31 @@ namespace {
 constexpr unsigned kUtf8CharSet = 4;
 constexpr std::size_t kLongestText = 32765;  // the most a VARCHAR of a message holds
 
+// Texts are described a little longer than they are, so that the next row's
+// texts of about the same length fit the same layout.
+unsigned describedLength(const std::string& text)
+{
+    constexpr std::size_t kStep = 64;
+    const std::size_t rounded = (text.size() / kStep + 1) * kStep;
+    return static_cast<unsigned>(std::min(rounded, kLongestText));
+}
+
+std::pair<int, unsigned> shapeOf(const Value& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return {SQL_VARYING, describedLength(*text)};
+    if (std::holds_alternative<std::int64_t>(value))
+        return {SQL_INT64, sizeof(std::int64_t)};
+    if (std::holds_alternative<double>(value))
+        return {SQL_DOUBLE, sizeof(double)};
+    return {SQL_VARYING, 1};
+}
+
 void describe(Firebird::IMetadataBuilder& builder, Status& status, unsigned index, const Value& value)
 {
     if (const auto* text = std::get_if<std::string>(&value)) {
         builder.setType(&status, index, SQL_VARYING);
-        builder.setLength(&status, index, static_cast<unsigned>(text->empty() ? 1 : text->size()));
+        builder.setLength(&status, index, describedLength(*text));
         builder.setCharSet(&status, index, kUtf8CharSet);
     } else if (std::holds_alternative<std::int64_t>(value)) {
         builder.setType(&status, index, SQL_INT64);
@@ -47,7 +68,8 @@ void store(unsigned char* field, const Value& value)
 
 } // namespace
 
-InputMessage::InputMessage(const std::vector<const Value*>& values, std::string_view context)
+InputMessage::InputMessage(const std::vector<const Value*>& values, std::string_view context,
+                           InputLayoutCache* cache)
 {
     if (values.empty())
         return;
@@ -57,13 +79,27 @@ InputMessage::InputMessage(const std::vector<const Value*>& values, std::string_
             throw DatabaseError(withContext(context, "A text parameter is longer than "
                                                          + std::to_string(kLongestText) + " bytes"));
     }
+    std::vector<std::pair<int, unsigned>> shape;
+    shape.reserve(values.size());
+    for (const Value* value : values)
+        shape.push_back(shapeOf(*value));
     callEngine(context, [&] {
         Status status;
         const auto count = static_cast<unsigned>(values.size());
-        Ref<Firebird::IMetadataBuilder> builder(master()->getMetadataBuilder(&status, count));
-        for (unsigned i = 0; i < count; ++i)
-            describe(*builder, status, i, *values[i]);
-        metadata_.reset(builder->getMetadata(&status));
+        if (cache && cache->metadata && cache->shape == shape) {
+            cache->metadata->addRef();
+            metadata_.reset(cache->metadata.get());
+        } else {
+            Ref<Firebird::IMetadataBuilder> builder(master()->getMetadataBuilder(&status, count));
+            for (unsigned i = 0; i < count; ++i)
+                describe(*builder, status, i, *values[i]);
+            metadata_.reset(builder->getMetadata(&status));
+            if (cache) {
+                metadata_->addRef();
+                cache->metadata.reset(metadata_.get());
+                cache->shape = std::move(shape);
+            }
+        }
 
         buffer_.assign(metadata_->getMessageLength(&status), 0);
         for (unsigned i = 0; i < count; ++i) {

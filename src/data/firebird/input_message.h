@@ -11,13 +11,21 @@
 
 namespace nb::fb {
 
+// The layout of the last input message of a statement, kept so that rows of
+// a bulk write whose values have the same types and similar lengths reuse it.
+struct InputLayoutCache {
+    std::vector<std::pair<int, unsigned>> shape;  // type and length of each value
+    Ref<Firebird::IMessageMetadata> metadata;
+};
+
 // The input message of one execution. Each value goes in its own type (text,
 // whole number, floating point), so the engine converts it to the
 // parameter's type exactly as it converts a literal of that type.
 class InputMessage {
 public:
     // `values` in the order of the statement's markers; none gives an empty message.
-    InputMessage(const std::vector<const Value*>& values, std::string_view context);
+    InputMessage(const std::vector<const Value*>& values, std::string_view context,
+                 InputLayoutCache* cache = nullptr);
 
     Firebird::IMessageMetadata* metadata() const { return metadata_.get(); }
     // Non-const only because the client library's signature asks so; it only reads.

@@ -28,6 +28,7 @@ void PreparedStatement::prepare(Connection& connection, Firebird::ITransaction* 
 
 void PreparedStatement::release() noexcept
 {
+    inputLayout_ = {};
     decoder_.reset();
     output_.reset();
     text_.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/firebird/input_message.h"
+
 #include "data/firebird/connection.h"
 #include "data/firebird/row_decoder.h"
 
@@ -34,6 +36,8 @@ public:
     bool hasCursor() const { return hasCursor_; }
     // One name per marker of the statement, in order, as written.
     const std::vector<std::string>& parameterNames() const { return parameterNames_; }
+    // The input layout of the last execution, reused while it fits.
+    InputLayoutCache& inputLayout() { return inputLayout_; }
 
 private:
     std::string text_;
@@ -41,6 +45,7 @@ private:
     Ref<Firebird::IMessageMetadata> output_;
     std::optional<RowDecoder> decoder_;
     std::vector<std::string> parameterNames_;
+    InputLayoutCache inputLayout_;
     bool hasCursor_ = false;
 };
 

@@ -176,7 +176,8 @@ void Query::execSql()
     Connection& connection = requireConnection();
     StatementTransaction transaction(connection);
     prepared_.prepare(connection, transaction.get(), sql(), name_);
-    const InputMessage input(valuesForMarkers(prepared_.parameterNames(), params_, name_), name_);
+    const InputMessage input(valuesForMarkers(prepared_.parameterNames(), params_, name_), name_,
+                             &prepared_.inputLayout());
     std::vector<unsigned char> output(prepared_.decoder().messageLength());
     callEngine(name_, [&] {
         Status status;
