@@ -130,27 +130,35 @@ void NoteBatchForm::reloadLines()
     CDS_NoteBatchSub.open();
 }
 
-void NoteBatchForm::DataSource1DataChange(Field*)
+void NoteBatchForm::DataSource1DataChange(Field* field)
 {
     if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
-        MaskEdit1.setText(CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString());
-    showDepartmentName();
+        MaskEdit1.setText(headerText("BILL_DATE"));
+    // A column write that leaves the department and the number as they were
+    // would look up what is already shown; moves, opens and posts look again.
+    const std::string depNo = headerText("DEP_NO");
+    const std::string documentNo = headerText("MASTERBILLID");
+    if (field && depNo == shownDepNo_ && documentNo == shownDocumentNo_)
+        return;
+    showDepartmentName(depNo);
     ShowVoucher();
+    shownDepNo_ = depNo;
 }
 
-void NoteBatchForm::showDepartmentName()
+void NoteBatchForm::showDepartmentName(const std::string& depNo)
 {
     SQL_DepName.close();
     SQL_DepName.clearSql();
     SQL_DepName.addLine("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
-    SQL_DepName.setParam("DEP_NO", CDS_NoteBatchMaster.fieldByName("DEP_NO").asString());
+    SQL_DepName.setParam("DEP_NO", depNo);
     SQL_DepName.open();
     Edit1.setText(SQL_DepName.field(std::size_t{0}).asString());
 }
 
 void NoteBatchForm::ShowVoucher()
 {
-    const Voucher voucher = findVoucher(SQL_ACC, CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
+    shownDocumentNo_ = headerText("MASTERBILLID");
+    const Voucher voucher = findVoucher(SQL_ACC, shownDocumentNo_);
     ED_SourceID.setText(voucher.number);
     ED_SourceMark.setText(voucher.memo);
 }

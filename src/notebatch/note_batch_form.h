@@ -140,7 +140,7 @@ private:
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
     void reloadLines();
-    void showDepartmentName();
+    void showDepartmentName(const std::string& depNo);
 
     NoteBatchEnvironment env_;
     WorkstationSettings settings_;
@@ -153,6 +153,9 @@ private:
     // later save of theirs must not replace a stored document of that number.
     std::set<std::string> neverStored_;
     SearchState ownSearchState_;
+    // What the department name and voucher fields were last looked up for.
+    std::string shownDepNo_;
+    std::string shownDocumentNo_;
 };
 
 } // namespace nb

@@ -8,8 +8,13 @@ LocalDateTime SystemClock::now() const
 {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    ::localtime_r(&ts.tv_sec, &local);
+    // Converting to local time costs more than reading the clock; within
+    // one second the conversion is the same.
+    if (!cachedSecond_ || *cachedSecond_ != ts.tv_sec) {
+        ::localtime_r(&ts.tv_sec, &cachedLocal_);
+        cachedSecond_ = ts.tv_sec;
+    }
+    const std::tm& local = cachedLocal_;
 
     using namespace std::chrono;
     LocalDateTime moment;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
+#include <optional>
 
 namespace nb {
 
@@ -23,6 +25,10 @@ public:
 class SystemClock : public Clock {
 public:
     LocalDateTime now() const override;
+
+private:
+    mutable std::optional<std::time_t> cachedSecond_;
+    mutable std::tm cachedLocal_{};
 };
 
 class FixedClock : public Clock {
