@@ -29,8 +29,9 @@ SessionResult run(const SessionEnvironment& env)
         form = std::make_unique<NoteBatchForm>(NoteBatchEnvironment{
             env.ui, env.user, env.hostDir, env.clock, env.dateSettings,
             [&images](const std::string& fileName) { images.load(fileName); },
-            [](const std::string& program, const std::vector<std::string>& args) {
-                return startDetached(program, args);
+            // Sibling programs start in the host program's folder, beside their files.
+            [hostDir = env.hostDir](const std::string& program, const std::vector<std::string>& args) {
+                return startDetached(program, args, hostDir);
             },
             &env.search});
     } catch (const std::exception& e) {
