@@ -1,5 +1,7 @@
 #include "ledgersheet/voucher_window.h"
 
+#include "ui/window_font.h"
+
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -26,22 +28,6 @@ QString amountText(double amount)
     return QLocale(QLocale::English).toString(amount, 'f', 2);
 }
 
-QFont viewerFont()
-{
-    static const QStringList preferred{QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans TC"),
-                                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("WenQuanYi Zen Hei")};
-    const QStringList installed = QFontDatabase::families();
-    QFont font;
-    for (const QString& family : preferred) {
-        if (installed.contains(family)) {
-            font.setFamily(family);
-            break;
-        }
-    }
-    font.setPointSize(9);
-    return font;
-}
-
 QLineEdit* readOnlyField(QWidget* parent, const char* name, const QString& value, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* field = new QLineEdit(value, parent);
@@ -66,7 +52,7 @@ VoucherWindow::VoucherWindow(const VoucherSheet& sheet, QWidget* parent) : QDial
 {
     setObjectName(QStringLiteral("FormLedgerSheet"));
     setWindowTitle(QString::fromUtf8(kViewerTitle) + QStringLiteral(" ") + text(sheet.number));
-    setFont(viewerFont());
+    setFont(ui::windowFont());
     setModal(true);
 
     auto* header = new QGridLayout;

@@ -1,5 +1,7 @@
 #include "printpick/print_layout.h"
 
+#include "ui/window_font.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
@@ -138,19 +140,7 @@ void putTotals(QTextCursor& cursor, const PrintDocument& d)
 
 QFont printFont()
 {
-    static const QStringList preferred{QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans TC"),
-                                       QStringLiteral("Noto Serif CJK TC"), QStringLiteral("AR PL UMing TW"),
-                                       QStringLiteral("WenQuanYi Zen Hei")};
-    const QStringList installed = QFontDatabase::families();
-    QFont font;
-    for (const QString& family : preferred) {
-        if (installed.contains(family)) {
-            font.setFamily(family);
-            break;
-        }
-    }
-    font.setPointSize(9);
-    return font;
+    return ui::windowFont();
 }
 
 std::unique_ptr<QTextDocument> layoutPrintDocument(const PrintDocument& document)
