@@ -1,4 +1,5 @@
 #include "module/note_batch_session.h"
+#include "platform/display.h"
 #include "platform/host_dir.h"
 #include "ui/qt_user_interface.h"
 
@@ -17,16 +18,6 @@ namespace {
 // record search remembers: kept for as long as the library is loaded.
 nb::UserContext moduleUserContext;
 nb::SearchState moduleSearchState;
-
-bool displayAvailable()
-{
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
 
 std::unique_ptr<QApplication> makeOwnApplication()
 {
@@ -62,7 +53,7 @@ std::int32_t showForm()
         return result.modalResult == nb::ModalResult::Ok ? -1 : 0;
     }
 
-    if (!displayAvailable()) {
+    if (!nb::displayAvailable()) {
         std::fputs("NoteBatch: no display to show the window on\n", stderr);
         return 0;
     }

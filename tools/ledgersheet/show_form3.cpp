@@ -2,6 +2,7 @@
 // voucher number to public.ini beside the host program and calls ShowForm3,
 // which shows that voucher modally and returns when its window closes.
 #include "data/firebird/connection.h"
+#include "platform/display.h"
 #include "data/firebird/database_error.h"
 #include "ledgersheet/voucher_sheet.h"
 #include "ledgersheet/voucher_window.h"
@@ -19,16 +20,6 @@
 namespace {
 
 using nb::ledger::kViewerTitle;
-
-bool displayAvailable()
-{
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
 
 // -1 when the voucher was shown, 0 otherwise; the caller ignores it.
 std::int32_t showVoucher()
@@ -67,7 +58,7 @@ std::int32_t showForm3()
         }
         return showVoucher();
     }
-    if (!displayAvailable()) {
+    if (!nb::displayAvailable()) {
         std::fputs("LedgerSheet: no display to show the voucher on\n", stderr);
         return 0;
     }

@@ -1,4 +1,5 @@
 #include "printpick/print_pick_command.h"
+#include "platform/display.h"
 
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
@@ -26,16 +27,6 @@ constexpr const char* kUsage =
     "  PDF is written to FILE without a window.\n"
     "  Exit status: 0 done, 1 usage, 2 no such document, 3 database error,\n"
     "  4 a print window is open already, 5 the PDF could not be written.\n";
-
-bool displayAvailable()
-{
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
 
 // Errors go to the error stream always, and to a message box when the
 // clerk is looking at a window rather than a script at a file.
