@@ -34,6 +34,7 @@ DatePickerDialog::DatePickerDialog(DatePicker& picker, QWidget* parent)
     setWindowTitle(QStringLiteral("日期選擇"));
     setFont(windowFont());
     calendar_->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
+    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan));
     calendar_->setFirstDayOfWeek(Qt::Sunday);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setSelectedDate(toQDate(picker_.date()));

@@ -98,11 +98,13 @@ void SearchDialogWindow::build()
     }
 
     auto* search = commandButton(this, "SpeedButton1", QStringLiteral("開始尋找"), QStyle::SP_FileDialogContentsView);
-    search->setGeometry(552, 8, 64, 38);
+    search->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    search->setGeometry(552, 3, 64, 50);
     connect(search, &QToolButton::clicked, this, [this] { handle(&SearchDialog::SpeedButton1Click); });
     auto* reset = commandButton(this, "SpeedButton2", QStringLiteral("條件重設"), QStyle::SP_BrowserReload);
     reset->setToolTip(QStringLiteral("重設條件"));
-    reset->setGeometry(618, 8, 64, 38);
+    reset->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    reset->setGeometry(618, 3, 64, 50);
     connect(reset, &QToolButton::clicked, this, [this] { handle(&SearchDialog::SpeedButton2Click); });
 
     DataSource& source = dialog_.SearchSource ? *dialog_.SearchSource : noSource_;

@@ -2,6 +2,8 @@
 
 #include "forms/date_picker.h"
 #include "forms/search_dialog.h"
+#include "ui/date_picker_dialog.h"
+#include "ui/search_dialog_window.h"
 #include "ui/window_user_interface.h"
 
 #include <chrono>
@@ -17,7 +19,8 @@ namespace nb::test {
 // as "error: ...", "message: ...", "warning: ...", "question: ...",
 // "focus: ...", "close", "minimize", "date picker", "search". Focus, close
 // and minimise still reach the attached window, so that it behaves as it
-// would with real boxes.
+// would with real boxes; with realDialogs the date picker and the search
+// dialog are the real windows, for a test to drive.
 class ScriptedWindowUi : public ui::WindowUserInterface {
 public:
     std::vector<std::string> log;
@@ -26,6 +29,7 @@ public:
     std::optional<std::chrono::year_month_day> datePick;
     // Plays the user's part in the search dialog; by default it cancels.
     std::function<void(SearchDialog&)> searchScript;
+    bool realDialogs = false;
     // Runs inside each box, while it would be on screen.
     std::function<void(const std::string& entry)> whileBoxShown;
 
@@ -62,6 +66,10 @@ public:
     void runDatePicker(DatePicker& picker) override
     {
         log.push_back("date picker");
+        if (realDialogs) {
+            ui::DatePickerDialog(picker, boxParent()).exec();
+            return;
+        }
         picker.FormShow();
         if (datePick) {
             picker.selectDate(*datePick);
@@ -71,6 +79,10 @@ public:
     void runSearchDialog(SearchDialog& dialog) override
     {
         log.push_back("search");
+        if (realDialogs) {
+            ui::SearchDialogWindow(dialog, *this, boxParent()).exec();
+            return;
+        }
         dialog.FormActivate();
         if (searchScript)
             searchScript(dialog);

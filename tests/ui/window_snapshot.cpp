@@ -1,12 +1,14 @@
 // Opens the cashing window on a workstation folder, as the module would, and
-// saves pictures of it for a look by eye: the window, the account combo's
-// list and the search menu. Usage: nb_window_snapshot WORKSTATION OUT_PREFIX
+// saves pictures of it for a look by eye: the window, the two combo lists,
+// the search menu, the search dialog and the date picker.
+// Usage: nb_window_snapshot WORKSTATION OUT_PREFIX
 #include "module/note_batch_session.h"
 #include "ui/lookup_combo.h"
 #include "ui/note_batch_window.h"
 #include "ui/qt_user_interface.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -59,6 +61,12 @@ int main(int argc, char** argv)
             box->accept();
             return;
         }
+        if (top && (top->objectName() == QStringLiteral("Frmgetdata")
+                    || top->objectName() == QStringLiteral("FormGetDate"))) {
+            save(top, out + "-" + top->objectName().toStdString() + ".png");
+            top->close();
+            return;
+        }
         auto* window = qobject_cast<nb::ui::NoteBatchWindow*>(top);
         if (!window)
             return;
@@ -80,6 +88,14 @@ int main(int argc, char** argv)
             save(window->controls().bsSkinPopupMenu3, out + "-menu.png");
             window->controls().bsSkinPopupMenu3->hide();
             break;
+        // Dialogs run their own loop: started from a queued call, so that
+        // this timer goes on firing meanwhile.
+        case 5: QMetaObject::invokeMethod(window->controls().N8, &QAction::trigger, Qt::QueuedConnection); break;
+        case 6:
+            window->toolButton("dbSBtnEdit")->click();
+            QMetaObject::invokeMethod(window->controls().SpeedButton3, &QToolButton::click, Qt::QueuedConnection);
+            break;
+        case 7: window->toolButton("dbSBtnCancel")->click(); break;
         default: window->requestClose(); break;
         }
     });
