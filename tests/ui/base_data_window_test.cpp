@@ -96,6 +96,7 @@ TEST_F(BaseDataWindowTest, IsTheFormsWindowWithItsToolbar)
     open(1);
     EXPECT_EQ(window.objectName(), QStringLiteral("FormTest"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("測試視窗"));
+    EXPECT_EQ(window.size(), QSize(792, 487));
     EXPECT_EQ(window.toolButton("dbSBtnNext")->geometry(), QRect(361, 1, 47, 45));
     EXPECT_EQ(window.toolButton("dbSBtnFirst")->toolTip(), QStringLiteral("首筆記錄"));
     EXPECT_EQ(window.toolButton("SpeedButtonN")->text(), QStringLiteral("關閉"));

@@ -129,6 +129,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusKeyCase{"EnterOnTheBankNameReachesTheDepartment", "DBEdit5", Qt::Key_Enter, "wwDBLookupCombo3"}),
     [](const ::testing::TestParamInfo<FocusKeyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(NoteBatchWindowTest, TabVisitsTheTabStopsInOrder)
+{
+    ws.addDocument("202405010001", "2024/05/01", {{"CK1", "F", 1}});
+    open();
+    window->toolButton("dbSBtnEdit")->click(); // so that leaving the date asks nothing
+    c().MaskEdit1->setFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 10; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        visited.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"MaskEdit1", "wwDBLookupCombo1", "wwDBLookupCombo3", "Edit1",
+                                                 "bsSkinDBGrid1", "DBMemo1", "ED_SourceID", "ED_SourceMark",
+                                                 "CheckBox1", "MaskEdit1"}));
+    EXPECT_TRUE(ui.log.empty()) << ui.last();
+}
+
 TEST_F(NoteBatchWindowTest, EnterInTheGridGoesToTheMarkOfTheNextLine)
 {
     ws.addDocument("202405010001", "2024/05/01", {{"CK1", "F", 1}, {"CK2", "F", 2}, {"CK3", "F", 3}});

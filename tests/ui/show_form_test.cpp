@@ -103,6 +103,26 @@ TEST_F(ShowFormTest, EachCallShowsAndDestroysItsOwnWindowAndReturnsZero)
     EXPECT_TRUE(std::filesystem::exists(hostDir + "Bill.ini")) << "the close handler ran";
 }
 
+TEST_F(ShowFormTest, AQuitEndsTheWindowWithoutItsCloseHandlerAndReachesTheHost)
+{
+    driver.stop();
+    QTimer quitter;
+    quitter.setInterval(50);
+    QObject::connect(&quitter, &QTimer::timeout, [&] {
+        if (QWidget* top = QApplication::activeModalWidget(); top && top->objectName() == "FormNoteBatch") {
+            quitter.stop();
+            QCoreApplication::quit();
+        }
+    });
+    quitter.start();
+    std::int32_t result = 42;
+    QTimer::singleShot(0, [&] { result = showForm(); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); }); // a quit lost on the way
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the host's own loop ends too";
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(std::filesystem::exists(hostDir + "Bill.ini"));
+}
+
 TEST_F(ShowFormTest, AnUnreachableDatabaseIsReportedAndGivesZero)
 {
     db.writeDefinition(db.definitionFiles().set("Database", db.folder() + "missing/none.fdb"));
