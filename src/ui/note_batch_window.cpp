@@ -82,10 +82,8 @@ void NoteBatchWindow::connectHandlers()
     connect(c.SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton3Click(); }); });
     connect(c.SpeedButton8, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton8Click(); }); });
     connect(c.SpeedButton13, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton13Click(); }); });
-    connect(c.N8, &QAction::triggered, this,
-            [this] { guarded([this] { form_.N8Click(); }); });
-    connect(c.N9, &QAction::triggered, this,
-            [this] { guarded([this] { form_.N9Click(); }); });
+    connect(c.N8, &QAction::triggered, this, [this] { guarded([this] { form_.N8Click(); }); });
+    connect(c.N9, &QAction::triggered, this, [this] { guarded([this] { form_.N9Click(); }); });
 }
 
 std::string NoteBatchWindow::gridColumnField(int column) const
