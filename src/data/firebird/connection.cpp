@@ -83,7 +83,7 @@ void Connection::attach(const ConnectionDefinition& definition)
         attachment_.reset(provider->attachDatabase(&status, definition.database.c_str(),
                                                    dpb->getBufferLength(&status), dpb->getBuffer(&status)));
     } catch (const Firebird::FbException& failure) {
-        raiseEngineError(failure, {}, definition.password);
+        raiseEngineError(failure, {});
     }
 }
 

@@ -43,11 +43,11 @@ public:
     Status& operator=(const Status&) = delete;
 };
 
-// Runs `call` and turns an engine failure into DatabaseError, with `context`
-// ("SQLQuery1") in front of its text and `secret` blanked out of it.
-[[noreturn]] void raiseEngineError(const Firebird::FbException& failure,
-                                   std::string_view context, std::string_view secret = {});
+// Turns an engine failure into DatabaseError, with `context` ("SQLQuery1")
+// in front of its text. A context never names a password.
+[[noreturn]] void raiseEngineError(const Firebird::FbException& failure, std::string_view context);
 
+// Runs `call`, turning an engine failure into DatabaseError.
 template <class Call>
 decltype(auto) callEngine(std::string_view context, Call&& call)
 {

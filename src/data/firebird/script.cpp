@@ -87,7 +87,28 @@ void createDatabase(const std::string& connectionString, const std::string& user
         attachment->detach(&status);
         attachment.release();  // a successful detach gives up the reference
     } catch (const Firebird::FbException& failure) {
-        raiseEngineError(failure, "Cannot create database '" + connectionString + "'", password);
+        raiseEngineError(failure, "Cannot create database '" + connectionString + "'");
+    }
+}
+
+void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password)
+{
+    try {
+        Status status;
+        Owned<Firebird::IXpbBuilder> dpb(
+            util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        if (!user.empty())
+            dpb->insertString(&status, isc_dpb_user_name, user.c_str());
+        if (!password.empty())
+            dpb->insertString(&status, isc_dpb_password, password.c_str());
+
+        Ref<Firebird::IProvider> provider(master()->getDispatcher());
+        Ref<Firebird::IAttachment> attachment(provider->attachDatabase(
+            &status, connectionString.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+        attachment->dropDatabase(&status);
+        attachment.release();  // a successful drop gives up the reference
+    } catch (const Firebird::FbException& failure) {
+        raiseEngineError(failure, "Cannot drop database '" + connectionString + "'");
     }
 }
 

@@ -24,4 +24,7 @@ enum class ForcedWrites { On, Off };
 void createDatabase(const std::string& connectionString, const std::string& user,
                     const std::string& password, ForcedWrites forcedWrites = ForcedWrites::On);
 
+// Attaches to the database and drops it; refused while others are attached.
+void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password);
+
 } // namespace nb::fb

@@ -32,14 +32,29 @@ TEST_F(ConnectionTest, TakesItsParametersFromTheDefinitionAtConnectTime)
 TEST_F(ConnectionTest, FailureTextNeverShowsThePassword)
 {
     const std::string password = "Pw4Secret";
-    const std::string database = this->database.folder() + password + "/absent.fdb";
-    this->database.writeDefinition(
-        this->database.definitionFiles().set("Database", database).set("Password", password));
+    this->database.writeDefinition(this->database.definitionFiles()
+                                       .set("Database", this->database.folder() + "absent.fdb")
+                                       .set("Password", password));
     Connection failing("Lodmar");
     const std::string text = errorText([&] { failing.connect(); });
     EXPECT_NE(text, "(no error)");
     EXPECT_EQ(text.find(password), std::string::npos) << text;
 }
+
+// Short passwords and ones made of the mask's own character also occur in
+// the words of an error; the text shows those words as they are.
+class FailureTextPasswordTest : public DatabaseTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FailureTextPasswordTest, ShowsTheDatabasePathUnchanged)
+{
+    const std::string absent = database.folder() + "nonexistent-*-x/absent.fdb";
+    database.writeDefinition(database.definitionFiles().set("Database", absent).set("Password", GetParam()));
+    Connection failing("Lodmar");
+    const std::string text = errorText([&] { failing.connect(); });
+    EXPECT_NE(text.find(absent), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, FailureTextPasswordTest, testing::Values("*", "**", "***", "x"));
 
 TEST_F(ConnectionTest, CommitAndRollbackWithoutTransactionAreRefused)
 {
