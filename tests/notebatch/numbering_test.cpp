@@ -203,7 +203,7 @@ bool waitUntil(Condition condition, std::chrono::seconds limit)
 
 TEST_F(NumberingTest, WorkstationsSavingAtOnceGetDistinctNumbersAndLoseNoDocument)
 {
-    constexpr int kWorkers = 6;
+    constexpr int kWorkers = 8;
     constexpr int kDocuments = 5;
     ws.open(); // registers the form once, before the workers race for it
 

@@ -25,14 +25,21 @@ std::string schemaScript()
 
 TempDatabase::TempDatabase()
     : folderPath_(preparedFolderPath(folder_))
-    , databasePath_(folderPath_ + "notebatch.fdb")
+    , databasePath_(testDatabaseLocation(folderPath_ + "notebatch.fdb", folder_.path().filename().string()))
     , definitionFolder_("NOTEBATCH_DBX_DIR", folderPath_)
 {
-    fb::createDatabase(databasePath_, "SYSDBA", "", fb::ForcedWrites::Off);
-    DefinitionFiles(databasePath_).writeTo(folderPath_);
+    fb::createDatabase(databasePath_, testDatabaseUser(), testServer() ? testDatabasePassword() : "",
+                       fb::ForcedWrites::Off);
+    dropped_.emplace(databasePath_);
+    definitionFiles().writeTo(folderPath_);
     fb::Connection connection("Lodmar");
     connection.connect();
     fb::runScript(connection, schemaScript());
+}
+
+DefinitionFiles TempDatabase::definitionFiles() const
+{
+    return DefinitionFiles(databasePath_).set("User_Name", testDatabaseUser()).set("Password", testDatabasePassword());
 }
 
 fb::ConnectionDefinition TempDatabase::definition() const

@@ -1,0 +1,105 @@
+// Workstations killed (kill -9) while they save, over and over: the database
+// never holds part of a document, every number a workstation reported as
+// saved is stored, and a workstation started afterwards saves normally.
+#include "notebatch/workstation.h"
+
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace nb {
+namespace {
+
+using test::Workstation;
+
+// One run of the numbering worker: it saves `documents` documents of today
+// on the workstation, writing each number it got, one a line, to `output`.
+struct SavingWorkstation {
+    SavingWorkstation(const std::string& folder, int documents, const std::string& output)
+        : output(output), process({NB_NUMBERING_WORKER, folder, std::to_string(documents), output})
+    {
+    }
+    // Once its window is open and it waits for the start.
+    bool ready() const { return std::filesystem::exists(output + ".ready"); }
+    std::vector<std::string> numbers() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::string output;
+    test::ChildProcess process;
+};
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
+{
+    constexpr int kRounds = 12;
+    Workstation ws;
+    ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
+    ws.addNote("N1", "B1", "2024/04/20", 1000);
+    ws.open(); // registers the form once
+    test::writeTextFile(ws.dir() + "go", "");
+
+    std::mt19937 random(20240501);
+    std::uniform_int_distribution<int> killAfterMs(0, 250);
+    std::set<std::string> reportedSaved;
+    for (int round = 0; round < kRounds; ++round) {
+        SavingWorkstation worker(ws.dir(), 10000, ws.dir() + "round" + std::to_string(round));
+        ASSERT_TRUE(worker.process.started());
+        ASSERT_TRUE(waitUntil([&] { return worker.ready() || !worker.process.running(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(worker.process.running()) << worker.process.describeEnd();
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+        worker.process.kill();
+        for (const auto& number : worker.numbers())
+            reportedSaved.insert(number);
+    }
+
+    SavingWorkstation after(ws.dir(), 3, ws.dir() + "after");
+    ASSERT_TRUE(after.process.waitFor(std::chrono::seconds(120)));
+    ASSERT_TRUE(after.process.exitedWith(0)) << "a workstation started after the kills saves normally: "
+                                             << after.process.describeEnd();
+    EXPECT_EQ(after.numbers().size(), 3u);
+    for (const auto& number : after.numbers())
+        reportedSaved.insert(number);
+
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER m where m.TOTAL_COUNT <> 1 or 1 <> "
+                        "(select count(*) from NOTEBATCH_SUB s where s.MASTERBILLID = m.MASTERBILLID)"),
+              "0")
+        << "every stored header has exactly its one line";
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB s where not exists "
+                        "(select 1 from NOTEBATCH_MASTER m where m.MASTERBILLID = s.MASTERBILLID)"),
+              "0")
+        << "no line without its header";
+    for (const auto& number : reportedSaved)
+        EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER where MASTERBILLID = :ID", {{"ID", number}}), "1")
+            << number << " was reported saved";
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER where cast(substring(MASTERBILLID from 9) as "
+                        "integer) >= (select LAST_ID from TEMP_NOTEBATCHID where BILL_DATE = '2024/05/01')"),
+              "0")
+        << "the counter is past every stored number";
+}
+
+} // namespace
+} // namespace nb
