@@ -18,7 +18,7 @@ EnvironmentLookup environmentOf(std::map<std::string, std::string> variables)
 TEST(SetupOptions, ReadsEveryOptionInBothSpellings)
 {
     const SetupOptions o = parseOptions({"--demo", "ws", "--scale", "100", "--database=localhost:/data/x.fdb",
-                                         "--user", "CLERK", "--password=pw", "--force", "--bench-notes", "0"},
+                                         "--create-database", "--user", "CLERK", "--password=pw", "--force", "--bench-notes", "0"},
                                         environmentOf({}));
     EXPECT_EQ(o.folder, "ws");
     EXPECT_TRUE(o.demo);
@@ -27,6 +27,7 @@ TEST(SetupOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ(o.user, "CLERK");
     EXPECT_EQ(o.password, "pw");
     EXPECT_TRUE(o.force);
+    EXPECT_TRUE(o.createDatabase);
     EXPECT_EQ(o.benchNotes, 0);
 }
 
@@ -42,8 +43,9 @@ TEST(SetupOptions, CredentialsFallBackToTheEnvironmentButOnlyAGivenPasswordIsKep
     const Case cases[] = {
         {{"ws"}, {}, "SYSDBA", "", false},
         {{"ws"}, {{"ISC_USER", "ENVUSER"}, {"ISC_PASSWORD", "envpw"}}, "ENVUSER", "envpw", false},
-        {{"ws", "--user", "U", "--password", "p"}, {{"ISC_USER", "ENVUSER"}, {"ISC_PASSWORD", "envpw"}}, "U", "p", true},
-        {{"ws", "--password="}, {{"ISC_PASSWORD", "envpw"}}, "SYSDBA", "", true},
+        {{"ws", "--user", "U"}, {{"ISC_USER", "ENVUSER"}, {"ISC_PASSWORD", "envpw"}}, "U", "envpw", false},
+        {{"ws", "--user", "U", "--password", "p"}, {{"ISC_USER", "ENVUSER"}}, "U", "p", true},
+        {{"ws", "--password="}, {}, "SYSDBA", "", true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -53,6 +55,19 @@ TEST(SetupOptions, CredentialsFallBackToTheEnvironmentButOnlyAGivenPasswordIsKep
         EXPECT_EQ(o.password, c.password);
         EXPECT_EQ(o.passwordInDefinition, c.passwordInDefinition);
     }
+}
+
+TEST(SetupOptions, APasswordBothInTheEnvironmentAndOnTheCommandLineIsRefused)
+{
+    EXPECT_THROW(parseOptions({"ws", "--password", "p"}, environmentOf({{"ISC_PASSWORD", "envpw"}})), UsageError);
+}
+
+TEST(SetupOptions, OnlyAnExplicitChoiceCreatesANamedDatabase)
+{
+    EXPECT_TRUE(parseOptions({"ws"}, environmentOf({})).createsDatabase()) << "the embedded default";
+    EXPECT_FALSE(parseOptions({"ws", "--database", "h:/x.fdb"}, environmentOf({})).createsDatabase());
+    EXPECT_TRUE(
+        parseOptions({"ws", "--database", "h:/x.fdb", "--create-database"}, environmentOf({})).createsDatabase());
 }
 
 struct RejectedLine {
@@ -90,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedLine{{"ws", "--bogus"}, "unknown option --bogus"},
                     RejectedLine{{"ws", "--demo=yes"}, "--demo takes no value"},
                     RejectedLine{{"ws", "--database="}, "--database needs a connection string"},
-                    RejectedLine{{"ws", "other"}, "only one workstation folder"}));
+                    RejectedLine{{"ws", "other"}, "only one workstation folder"},
+                    RejectedLine{{"ws", "--database", "h:/x.fdb", "--demo"}, "add --create-database"},
+                    RejectedLine{{"ws", "--database", "h:/x.fdb", "--scale", "5"}, "add --create-database"},
+                    RejectedLine{{"ws", "--create-database=yes"}, "takes no value"}));
 
 } // namespace
 } // namespace nb::setup

@@ -4,8 +4,12 @@
 #include "data/datapacket.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/query.h"
+#include "data/firebird/script.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
+#include "support/child_process.h"
+#include "support/test_engine.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -27,12 +32,23 @@ struct RunResult {
     std::string err;
 };
 
-RunResult runInProcess(const std::vector<std::string>& args)
+RunResult runInProcess(const std::vector<std::string>& args, const EnvironmentLookup& environment = {})
 {
+    // This process's engine outlives any workstation folder made here.
+    test::useClassicTestEngine();
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runSetupCommand(args, out, err, [](const std::string&) { return std::string(); });
+    const int status = runSetupCommand(args, out, err,
+                                       environment ? environment : [](const std::string&) { return std::string(); });
     return {status, out.str(), err.str()};
+}
+
+// The test database's credentials as ISC_USER and ISC_PASSWORD give them.
+std::string testCredentials(const std::string& name)
+{
+    if (name == "ISC_USER")
+        return test::testDatabaseUser();
+    return name == "ISC_PASSWORD" ? test::testDatabasePassword() : std::string();
 }
 
 // The built program itself, to cover its command line and finding the
@@ -130,6 +146,9 @@ TEST_F(DemoWorkstation, DefinitionFilesNameTheEmbeddedDatabaseAndTheInterbaseDri
     EXPECT_EQ(drivers.readString("Interbase", "VendorLib"), "libfbclient.so.2");
 
     EXPECT_TRUE(fs::is_regular_file(folder_ / "firebird" / "firebird.conf"));
+    EXPECT_EQ(fs::status(folder_ / "dbxconnections.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "it holds the password";
 }
 
 TEST_F(DemoWorkstation, RightsAndWorkstationFilesReadBack)
@@ -274,13 +293,107 @@ TEST(SetupFailure, ADatabaseThatCannotBeCreatedLeavesNoFolderAndNoPassword)
 {
     test::TempDir scratch;
     const fs::path folder = scratch.path() / "new" / "ws";
-    const RunResult run =
-        runInProcess({folder.string(), "--database", (scratch.path() / "missing" / "x.fdb").string(), "--password",
-                      "s3cret-pw"});
+    const RunResult run = runInProcess({folder.string(), "--database", (scratch.path() / "missing" / "x.fdb").string(),
+                                        "--create-database", "--password", "s3cret-pw"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "Cannot create database")) << run.err;
     EXPECT_FALSE(contains(run.out + run.err, "s3cret-pw"));
     EXPECT_FALSE(fs::exists(scratch.path() / "new"));
+}
+
+TEST(SetupCredentials, APasswordFromTheEnvironmentStaysOutOfTheDefinition)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    const RunResult run = runInProcess({folder.string()}, [](const std::string& name) {
+        return name == "ISC_PASSWORD" ? std::string("env-pw-7") : std::string();
+    });
+    ASSERT_EQ(run.status, 0) << run.err;
+    const IniFile connections((folder / "dbxconnections.ini").string());
+    EXPECT_EQ(connections.readString("Lodmar", "Password", "<missing>"), "");
+    EXPECT_FALSE(contains(test::readFile((folder / "dbxconnections.ini").string()), "env-pw-7"));
+}
+
+// A workstation joining a database that lacks the module's tables is
+// refused with their names, and neither the folder nor the database changes.
+TEST(SetupJoin, ADatabaseWithoutTheModulesTablesIsRefusedNamingThem)
+{
+    test::useClassicTestEngine();
+    test::TempDir scratch;
+    const std::string database = (scratch.path() / "other.fdb").string();
+    fb::createDatabase(database, "SYSDBA", "", fb::ForcedWrites::Off);
+    {
+        fb::ConnectionDefinition definition;
+        definition.database = database;
+        fb::Connection connection("Other", definition);
+        fb::runScript(connection, "create table SYS_FORMDATA (FORM_NAME varchar(40));"
+                                  "create table NOTEBATCH_MASTER (MASTERBILLID varchar(20))");
+    }
+
+    const fs::path folder = scratch.path() / "ws2";
+    const RunResult run = runInProcess({folder.string(), "--database", database});
+    EXPECT_EQ(run.status, 1);
+    for (const char* missing : {"NOTEBATCH_SUB", "TEMP_NOTEBATCHID", "CHKRCV", "BANK_ACCOUNT", "ACC_DEPART",
+                                "ACC_MAIN", "ACC_MAST"})
+        EXPECT_TRUE(contains(run.err, missing)) << run.err;
+    EXPECT_FALSE(contains(run.err, "SYS_FORMDATA")) << run.err;
+    EXPECT_TRUE(contains(run.err, "--create-database")) << run.err;
+    EXPECT_FALSE(fs::exists(folder));
+
+    fb::ConnectionDefinition definition;
+    definition.database = database;
+    fb::Connection connection("Other", definition);
+    connection.connect();
+    EXPECT_EQ(scalar(connection, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"), 2);
+}
+
+// Two workstations on one database, the second joining the one the first
+// created: the window's logic saves documents on both at once, each under a
+// number of its own. On the test server when there is one.
+TEST(TwoWorkstations, TheSecondJoinsTheFirstsDatabaseAndBothSave)
+{
+    test::useClassicTestEngine();
+    test::TempDir scratch;
+    const std::string database =
+        test::testDatabaseLocation((scratch.path() / "shared.fdb").string(), scratch.path().filename().string());
+    const test::DroppedOnServer dropped(database);
+    const fs::path first = scratch.path() / "ws1";
+    const fs::path second = scratch.path() / "ws2";
+
+    const RunResult created = runInProcess({first.string(), "--database", database, "--create-database"}, testCredentials);
+    ASSERT_EQ(created.status, 0) << created.err;
+    {
+        auto connection = openWorkstationDatabase(first);
+        fb::runScript(*connection, "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, BANKSUB) values ('B1', '台灣銀行', '1102');"
+                                   "insert into CHKRCV (ID, EXPDATE, ADVDATE, AMOUNT, CURRAMT, RATE, TRNACNT_ID, "
+                                   "CHK_TYPE) values ('N1', '2024/04/28', '2024/04/20', 1000, 1000, 1, 'B1', '1')");
+    }
+
+    const RunResult joined = runInProcess({second.string(), "--database", database}, testCredentials);
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_TRUE(contains(joined.out, "joins the database")) << joined.out;
+    EXPECT_FALSE(fs::exists(second / "notebatch.fdb"));
+    EXPECT_EQ(IniFile((second / "dbxconnections.ini").string()).readString("Lodmar", "Database"),
+              IniFile((first / "dbxconnections.ini").string()).readString("Lodmar", "Database"));
+
+    std::vector<std::unique_ptr<test::ChildProcess>> workers;
+    for (const fs::path& folder : {first, second}) {
+        test::writeFile((folder / "go").string(), "");
+        const std::string dir = folder.string() + "/";
+        workers.push_back(std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{NB_NUMBERING_WORKER, dir, "3", dir + "numbers"},
+            test::ChildProcess::Environment{{"NOTEBATCH_DBX_DIR", dir}}));
+    }
+    std::set<std::string> numbers;
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        ASSERT_TRUE(workers[i]->waitFor(std::chrono::seconds(120)));
+        EXPECT_TRUE(workers[i]->exitedWith(0)) << workers[i]->describeEnd();
+        std::istringstream lines(test::readFile(((i == 0 ? first : second) / "numbers").string()));
+        for (std::string line; std::getline(lines, line);)
+            numbers.insert(line);
+    }
+    EXPECT_EQ(numbers.size(), 6u) << "a number of its own for each document";
+    EXPECT_EQ(scalar(*openWorkstationDatabase(second), "select count(*) from NOTEBATCH_MASTER"), 6);
 }
 
 TEST(SetupFailure, AFileThatCannotBeWrittenTakesBackTheDatabaseAndEveryFile)

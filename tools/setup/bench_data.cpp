@@ -86,8 +86,16 @@ void writeAccount(fb::Connection& connection)
     insert.finish();
 }
 
-void writeNotes(fb::Connection& connection, std::int64_t candidates, std::ostream& timing)
+// Every few thousand rows, so that a stop request is heard within a second.
+void checkpointNow(const BenchPlan& plan, std::int64_t row)
 {
+    if (row % 4096 == 0 && plan.checkpoint)
+        plan.checkpoint();
+}
+
+void writeNotes(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
+{
+    const std::int64_t candidates = plan.candidateNotes;
     TableTimer timer(timing, "CHKRCV");
     BulkInserter insert(connection, "CHKRCV",
                         {"ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "CURRAMT", "RATE",
@@ -97,6 +105,7 @@ void writeNotes(fb::Connection& connection, std::int64_t candidates, std::ostrea
     const std::int64_t leftOut = candidates / 10;
     std::vector<Value> row(11);
     for (std::int64_t i = 0; i < candidates + leftOut; ++i) {
+        checkpointNow(plan, i);
         BenchNote n = benchNote(i);
         std::string type = "1";
         if (i >= candidates) {
@@ -164,6 +173,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
                              "TOTAL_COUNT", "TOTAL_AMOUNT", "TOTAL_CURRAMT", "NOTE", "DEP_NO", "MAIN_ACCNO"});
         std::vector<Value> row(12);
         for (std::int64_t d = 0; d < plan.documents; ++d) {
+            checkpointNow(plan, d);
             double total = 0;
             for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k)
                 total += benchNote(noteOfLine(d, k, plan.candidateNotes)).amount;
@@ -192,6 +202,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
                              "RATE", "CURRAMT", "KEYINTIME", "CHECKED", "BILL_DATE", "CHG_USER", "CHG_DATE"});
         std::vector<Value> row(14);
         for (std::int64_t d = 0; d < plan.documents; ++d) {
+            checkpointNow(plan, d);
             const DocumentSlot slot = layout.slot(d);
             const std::string number = documentNumber(slot.date, slot.sequence);
             const std::string date = dateText(slot.date);
@@ -238,7 +249,7 @@ Day benchCashingDate()
 void writeBenchData(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
 {
     writeAccount(connection);
-    writeNotes(connection, plan.candidateNotes, timing);
+    writeNotes(connection, plan, timing);
     writeDocuments(connection, plan, timing);
 }
 

@@ -3,6 +3,7 @@
 #include "setup/calendar_text.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 
 namespace nb::fb {
@@ -21,6 +22,8 @@ Day benchCashingDate();
 struct BenchPlan {
     std::int64_t documents = 0;
     std::int64_t candidateNotes = 10000;
+    // Called every few thousand rows; raises to stop.
+    std::function<void()> checkpoint;
 };
 
 // Benchmark documents of ten ticked lines each, numbered per date over a

@@ -1,18 +1,18 @@
 #include "setup/database_admin.h"
 
+#include "data/firebird/connection.h"
 #include "data/firebird/fb_client.h"
+#include "data/firebird/query.h"
+#include "data/firebird/script.h"
+#include "data/firebird/sql_text.h"
 
-#include <functional>
+#include <cctype>
+#include <sstream>
 
 namespace nb::setup {
 
-namespace {
-
-// Attaches with the given extra settings, runs `work` on the attachment; the
-// attachment's reference is given up by `work` or by a detach here.
-void withAttachment(const std::string& connectionString, const std::string& user, const std::string& password,
-                    const std::string& context, const std::function<void(Firebird::IXpbBuilder&)>& settings,
-                    const std::function<void(fb::Ref<Firebird::IAttachment>&, fb::Status&)>& work)
+void enableForcedWrites(const std::string& connectionString, const std::string& user,
+                        const std::string& password)
 {
     try {
         fb::Status status;
@@ -22,42 +22,54 @@ void withAttachment(const std::string& connectionString, const std::string& user
             dpb->insertString(&status, isc_dpb_user_name, user.c_str());
         if (!password.empty())
             dpb->insertString(&status, isc_dpb_password, password.c_str());
-        settings(*dpb);
+        dpb->insertInt(&status, isc_dpb_force_write, 1);
 
         fb::Ref<Firebird::IProvider> provider(fb::master()->getDispatcher());
         fb::Ref<Firebird::IAttachment> attachment(provider->attachDatabase(
             &status, connectionString.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
-        work(attachment, status);
+        attachment->detach(&status);
+        attachment.release(); // a successful detach gives up the reference
     } catch (const Firebird::FbException& failure) {
-        fb::raiseEngineError(failure, context + " '" + connectionString + "'", password);
+        fb::raiseEngineError(failure, "Cannot switch on forced writes for '" + connectionString + "'");
     }
 }
 
-} // namespace
-
-void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password)
+std::vector<std::string> tablesOfScript(std::string_view script)
 {
-    withAttachment(
-        connectionString, user, password, "Cannot drop database", [](Firebird::IXpbBuilder&) {},
-        [](fb::Ref<Firebird::IAttachment>& attachment, fb::Status& status) {
-            attachment->dropDatabase(&status);
-            attachment.release(); // a successful drop gives up the reference
-        });
+    std::vector<std::string> tables;
+    for (const std::string& statement : fb::splitScript(script)) {
+        std::string upper;
+        for (std::size_t i = 0; i < statement.size();) {
+            if (fb::opensComment(statement, i)) {
+                i = fb::endOfLiteralOrComment(statement, i);
+                upper += ' ';
+                continue;
+            }
+            upper += static_cast<char>(std::toupper(static_cast<unsigned char>(statement[i++])));
+        }
+        std::istringstream words(upper);
+        std::string create, table, name;
+        words >> create >> table >> name;
+        if (create == "CREATE" && table == "TABLE" && !name.empty())
+            tables.push_back(name.substr(0, name.find('(')));
+    }
+    return tables;
 }
 
-void enableForcedWrites(const std::string& connectionString, const std::string& user,
-                        const std::string& password)
+std::vector<std::string> missingTables(fb::Connection& connection, const std::vector<std::string>& tables)
 {
-    withAttachment(
-        connectionString, user, password, "Cannot switch on forced writes for",
-        [](Firebird::IXpbBuilder& dpb) {
-            fb::Status status;
-            dpb.insertInt(&status, isc_dpb_force_write, 1);
-        },
-        [](fb::Ref<Firebird::IAttachment>& attachment, fb::Status& status) {
-            attachment->detach(&status);
-            attachment.release(); // a successful detach gives up the reference
-        });
+    std::vector<std::string> missing;
+    fb::Query query(connection, "Tables");
+    for (const std::string& table : tables) {
+        query.close();
+        query.clearSql();
+        query.addLine("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME");
+        query.setParam("NAME", table);
+        query.open();
+        if (query.field(std::size_t{0}).asInteger() == 0)
+            missing.push_back(table);
+    }
+    return missing;
 }
 
 } // namespace nb::setup

@@ -1,16 +1,24 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace nb::fb {
+class Connection;
+}
 
 namespace nb::setup {
-
-// Attaches to the database and drops it; used to take back a database this
-// run created on a server. Raises nb::fb::DatabaseError when it cannot.
-void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password);
 
 // Switches forced writes on: the data is loaded without them for speed, and
 // the finished database is to survive a crash of the machine.
 void enableForcedWrites(const std::string& connectionString, const std::string& user,
                         const std::string& password);
+
+// The tables a schema script creates, upper case, in script order.
+std::vector<std::string> tablesOfScript(std::string_view script);
+
+// Those of `tables` the connected database lacks.
+std::vector<std::string> missingTables(fb::Connection& connection, const std::vector<std::string>& tables);
 
 } // namespace nb::setup

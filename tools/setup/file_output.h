@@ -15,4 +15,8 @@ public:
 // Replaces the file's contents; SetupError naming the file when it fails.
 void writeFileContents(const std::filesystem::path& path, const std::string& contents);
 
+// Replaces the file by a new one that only its owner can read or write, from
+// its first byte on: for files that hold a password.
+void writeOwnerOnlyFile(const std::filesystem::path& path, const std::string& contents);
+
 } // namespace nb::setup

@@ -60,6 +60,8 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
             options.demo = flag();
         else if (name == "--force")
             options.force = flag();
+        else if (name == "--create-database")
+            options.createDatabase = flag();
         else if (name == "--scale")
             options.scale = parseCount(name, value(), 1);
         else if (name == "--bench-notes")
@@ -83,33 +85,47 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
     if (options.folder.empty())
         throw UsageError("no workstation folder given");
 
+    if (!options.createsDatabase() && (options.demo || options.scale))
+        throw UsageError("--demo and --scale fill a database this run creates: add --create-database, "
+                         "or leave out --database for an embedded one");
+
     if (!user)
         user = environment("ISC_USER");
     if (!user->empty())
         options.user = *user;
+    const std::string environmentPassword = environment("ISC_PASSWORD");
+    if (password && !environmentPassword.empty())
+        throw UsageError("a password is given both in ISC_PASSWORD and with --password; keep one "
+                         "(ISC_PASSWORD keeps it out of the definition file)");
     options.passwordInDefinition = password.has_value();
-    options.password = password ? *password : environment("ISC_PASSWORD");
+    options.password = password ? *password : environmentPassword;
     return options;
 }
 
 std::string usageText()
 {
-    return "usage: notebatch-setup DIR [--demo] [--scale N] [--database CONNECTION]\n"
+    return "usage: notebatch-setup DIR [--demo] [--scale N] [--database CONNECTION [--create-database]]\n"
            "                       [--user U] [--password P] [--force] [--bench-notes N]\n"
            "\n"
-           "Makes DIR a NoteBatch workstation folder: the database with its schema, the\n"
-           "connection and driver definitions, the rights and workstation files and the\n"
-           "check-mark images.\n"
+           "Makes DIR a NoteBatch workstation folder: the connection and driver\n"
+           "definitions, the rights and workstation files and the check-mark images,\n"
+           "and the database they name. Without --database the database is a new\n"
+           "embedded file in DIR; with it, the workstation joins that database, which\n"
+           "must hold the module's tables, and nothing in it is changed.\n"
            "\n"
+           "  --database CONN    the Firebird connection string of the database, such as\n"
+           "                     localhost:/var/lib/firebird/3.0/data/notebatch.fdb\n"
+           "  --create-database  create the database named by --database with the schema\n"
            "  --demo             add demo departments, bank accounts, notes and documents\n"
            "  --scale N          add N benchmark documents of 10 lines each and the\n"
            "                     benchmark account BENCH with its candidate notes\n"
            "  --bench-notes N    candidate notes of BENCH (default 10000)\n"
-           "  --database CONN    create the database at this Firebird connection string\n"
-           "                     (default: the embedded file DIR/notebatch.fdb)\n"
            "  --user U           database user (default ISC_USER, else SYSDBA)\n"
-           "  --password P       database password (default ISC_PASSWORD)\n"
-           "  --force            replace a database already in DIR\n";
+           "  --password P       database password, kept in the definition file, which is\n"
+           "                     then readable by its owner only; better: ISC_PASSWORD in\n"
+           "                     the environment of the tool and of the programs\n"
+           "  --force            replace the workstation files (and an embedded database)\n"
+           "                     already in DIR\n";
 }
 
 } // namespace nb::setup

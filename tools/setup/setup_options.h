@@ -25,13 +25,18 @@ struct SetupOptions {
     std::int64_t benchNotes = 10000;
     // Firebird connection string; empty means the embedded file in the folder.
     std::string database;
+    // Make the database named by --database rather than attach to it.
+    bool createDatabase = false;
     std::string user = "SYSDBA";
-    // What this run connects with: --password, else ISC_PASSWORD.
+    // What this run connects with: ISC_PASSWORD, else --password.
     std::string password;
     // Only a password given on the command line is kept in the definition
     // file; one from the environment stays in the environment.
     bool passwordInDefinition = false;
     bool force = false;
+
+    // A workstation on a database that exists already only gets its files.
+    bool createsDatabase() const { return database.empty() || createDatabase; }
 };
 
 // Reads an environment variable; empty when unset. Injected so tests need
@@ -40,7 +45,8 @@ using EnvironmentLookup = std::function<std::string(const std::string& name)>;
 std::string processEnvironment(const std::string& name);
 
 // The arguments after the program name. Credentials not given on the command
-// line come from ISC_USER and ISC_PASSWORD.
+// line come from ISC_USER and ISC_PASSWORD; a password both in ISC_PASSWORD
+// and on the command line is refused rather than one of them ignored.
 SetupOptions parseOptions(const std::vector<std::string>& args,
                           const EnvironmentLookup& environment = processEnvironment);
 

@@ -61,9 +61,16 @@ void refuseExistingWorkstation(const fs::path& folder, bool force)
         const fs::path path = folder / marker;
         if (!fs::exists(path) || force)
             continue;
-        throw SetupError(folder.string() + " already holds a workstation database (" + path.string()
+        throw SetupError(folder.string() + " already holds a workstation (" + path.string()
                          + "); run again with --force to replace it");
     }
+}
+
+// A connection string without a server part names a file the embedded
+// engine opens: "host:/path", "host/port:/path" and "inet://..." do not.
+bool namesLocalFile(const std::string& connectionString)
+{
+    return connectionString.front() == '/' || connectionString.find(':') == std::string::npos;
 }
 
 std::string readSchemaScript()
@@ -81,8 +88,7 @@ struct Loaded {
     std::map<std::string, std::size_t> demoRows;
 };
 
-void loadDatabase(const SetupOptions& options, const std::string& connectionString, const std::string& schema,
-                  Loaded& loaded, std::ostream& err)
+fb::ConnectionDefinition definitionFor(const SetupOptions& options, const std::string& connectionString)
 {
     fb::ConnectionDefinition definition;
     definition.name = "Lodmar";
@@ -90,7 +96,13 @@ void loadDatabase(const SetupOptions& options, const std::string& connectionStri
     definition.database = connectionString;
     definition.userName = options.user;
     definition.password = options.password;
-    fb::Connection connection("Lodmar", definition);
+    return definition;
+}
+
+void loadDatabase(const SetupOptions& options, const std::string& connectionString, const std::string& schema,
+                  Loaded& loaded, std::ostream& err, const Checkpoint& checkpoint)
+{
+    fb::Connection connection("Lodmar", definitionFor(options, connectionString));
     connection.connect();
     fb::runScript(connection, schema);
 
@@ -101,25 +113,43 @@ void loadDatabase(const SetupOptions& options, const std::string& connectionStri
         }
     }
     if (options.scale)
-        writeBenchData(connection, {*options.scale, options.benchNotes}, err);
+        writeBenchData(connection, {*options.scale, options.benchNotes, checkpoint}, err);
 }
 
-Loaded createDatabase(const SetupOptions& options, const std::string& connectionString, SetupUndo& undo,
-                      std::ostream& err)
+Loaded createDatabase(const SetupOptions& options, const std::string& connectionString, bool localFile,
+                      SetupUndo& undo, std::ostream& err, const Checkpoint& checkpoint)
 {
     const std::string schema = readSchemaScript();
     fb::createDatabase(connectionString, options.user, options.password, fb::ForcedWrites::Off);
-    if (options.database.empty())
+    if (localFile)
         undo.add(fs::path(connectionString));
     else
         undo.addAction([connectionString, user = options.user, password = options.password] {
-            dropDatabase(connectionString, user, password);
+            fb::dropDatabase(connectionString, user, password);
         });
 
     Loaded loaded;
-    loadDatabase(options, connectionString, schema, loaded, err);
+    checkpoint();
+    loadDatabase(options, connectionString, schema, loaded, err, checkpoint);
+    checkpoint();
     enableForcedWrites(connectionString, options.user, options.password);
     return loaded;
+}
+
+// A workstation joining a database made before: the module's tables must be
+// there, and nothing in the database is changed.
+void checkExistingDatabase(const SetupOptions& options, const std::string& connectionString)
+{
+    fb::Connection connection("Lodmar", definitionFor(options, connectionString));
+    connection.connect();
+    const std::vector<std::string> missing = missingTables(connection, tablesOfScript(readSchemaScript()));
+    if (missing.empty())
+        return;
+    std::string names;
+    for (const auto& table : missing)
+        names += (names.empty() ? "" : ", ") + table;
+    throw SetupError("the database " + connectionString + " lacks the module's tables " + names
+                     + "; name the database that holds them, or make a new one with --create-database");
 }
 
 void writeFiles(const fs::path& folder, const SetupOptions& options, const std::string& connectionString,
@@ -165,7 +195,9 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
             out << std::string(name.size() < 20 ? 20 - name.size() : 2, ' ') << role->second;
         out << "\n";
     }
-    if (!options.database.empty())
+    if (!options.createsDatabase())
+        out << "The workstation joins the database at " << connectionString << ", which was left as it was.\n";
+    else if (!options.database.empty())
         out << "The database lives at " << connectionString << ".\n";
     if (!loaded.demoRows.empty()) {
         out << "Demo data:";
@@ -189,15 +221,6 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
     }
 }
 
-std::string withoutSecret(std::string text, const std::string& secret)
-{
-    if (secret.empty())
-        return text;
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
-    return text;
-}
-
 } // namespace
 
 fs::path findSchemaScript()
@@ -209,26 +232,39 @@ fs::path findSchemaScript()
     return NB_SOURCE_SCHEMA_SCRIPT;
 }
 
-void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err)
+void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err, const Checkpoint& givenCheckpoint)
 {
+    const Checkpoint checkpoint = givenCheckpoint ? givenCheckpoint : [] {};
     SetupUndo undo;
     const fs::path folder = fs::absolute(options.folder).lexically_normal();
-    const bool embedded = options.database.empty();
     const fs::path embeddedFile = folder / kDatabaseFileName;
-    const std::string connectionString = embedded ? embeddedFile.string() : options.database;
+    std::string connectionString = options.database.empty() ? embeddedFile.string() : options.database;
+    const bool localFile = namesLocalFile(connectionString);
+    // The definition is read from wherever the programs start.
+    if (localFile)
+        connectionString = fs::absolute(connectionString).lexically_normal().string();
 
     if (fs::exists(folder))
         refuseExistingWorkstation(folder, options.force);
     prepareFolder(folder, undo);
-    if (embedded && fs::exists(embeddedFile))
-        fs::remove(embeddedFile);
 
-    if (embedded) {
+    if (localFile) {
+        // Classic mode, so that the programs here, and this tool, share the
+        // file with any other workstation of this machine that has it open.
         const fs::path engineRoot = folder / kEngineRootFolderName;
         undo.add(engineRoot);
         fb::createClassicEngineRoot(engineRoot.string());
+        fb::useEngineRootIfPresent(folder.string() + "/");
     }
-    const Loaded loaded = createDatabase(options, connectionString, undo, err);
+    Loaded loaded;
+    if (options.createsDatabase()) {
+        if (options.database.empty() && fs::exists(embeddedFile))
+            fs::remove(embeddedFile);
+        loaded = createDatabase(options, connectionString, localFile, undo, err, checkpoint);
+    } else {
+        checkExistingDatabase(options, connectionString);
+    }
+    checkpoint();
     writeFiles(folder, options, connectionString, undo);
 
     undo.keep();
@@ -236,7 +272,7 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err)
 }
 
 int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    const EnvironmentLookup& environment)
+                    const EnvironmentLookup& environment, const Checkpoint& checkpoint)
 {
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -252,10 +288,10 @@ int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 2;
     }
     try {
-        runSetup(options, out, err);
+        runSetup(options, out, err, checkpoint);
         return 0;
     } catch (const std::exception& e) {
-        err << "notebatch-setup: " << withoutSecret(e.what(), options.password) << "\n";
+        err << "notebatch-setup: " << e.what() << "\n";
         return 1;
     }
 }

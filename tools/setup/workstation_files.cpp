@@ -34,24 +34,35 @@ void writeSection(IniFile& file, std::string_view section,
 
 void writeConnectionDefinitions(const Path& folder, const ConnectionDefinition& definition)
 {
-    IniFile connections = freshIniFile(folder / "dbxconnections.ini");
-    writeSection(connections, "Lodmar",
-                 {
-                     {"DriverName", "Interbase"},
-                     {"Database", definition.database},
-                     {"RoleName", ""},
-                     {"User_Name", definition.user},
-                     {"Password", definition.password},
-                     {"ServerCharSet", ""},
-                     {"SQLDialect", "3"},
-                     {"BlobSize", "-1"},
-                     {"CommitRetain", "False"},
-                     {"WaitOnLocks", "True"},
-                     {"ErrorResourceFile", ""},
-                     {"LocaleCode", "0000"},
-                     {"Interbase TransIsolation", "ReadCommited"},
-                     {"Trim Char", "False"},
-                 });
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"DriverName", "Interbase"},
+        {"Database", definition.database},
+        {"RoleName", ""},
+        {"User_Name", definition.user},
+        {"Password", definition.password},
+        {"ServerCharSet", ""},
+        {"SQLDialect", "3"},
+        {"BlobSize", "-1"},
+        {"CommitRetain", "False"},
+        {"WaitOnLocks", "True"},
+        {"ErrorResourceFile", ""},
+        {"LocaleCode", "0000"},
+        {"Interbase TransIsolation", "ReadCommited"},
+        {"Trim Char", "False"},
+    };
+    std::string connections = "[Lodmar]\n";
+    for (const auto& [key, value] : keys) {
+        if (value.find_first_of("\r\n") != std::string::npos)
+            throw SetupError("the " + key + " of the connection definition cannot hold a line break");
+        connections += key + "=" + value + "\n";
+    }
+    // Written whole rather than key by key, so that a password is never in
+    // a file that others can read, not even for a moment.
+    const Path connectionsPath = folder / "dbxconnections.ini";
+    if (definition.password.empty())
+        writeFileContents(connectionsPath, connections);
+    else
+        writeOwnerOnlyFile(connectionsPath, connections);
 
     IniFile drivers = freshIniFile(folder / "dbxdrivers.ini");
     writeSection(drivers, "Interbase",
