@@ -81,6 +81,7 @@ void NoteBatchForm::FormCreate()
             env_.loadImage(image);
     settings_.readWorkstation(ACDS, env_.user);
     settings_.applyAccountingLink(CheckBox1, env_.user);
+    settings_.refuseUnstorableSettings(env_.user, rights, ui());
 }
 
 void NoteBatchForm::FormClose()

@@ -2,12 +2,25 @@
 
 #include "notebatch/user_context.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nb {
 
 class CheckControl;
 class DataSet;
+class OperationRights;
+class UserInterface;
+
+// The most characters the document columns that store the user id and the
+// department (EMPLOYEE_ID, CHG_USER, DEP_NO) hold.
+inline constexpr std::size_t kStoredSettingLength = 10;
+
+// For each of the user id and the department that no document could store
+// (longer than its columns, or not UTF-8 text), a line saying so and naming
+// the setting; none when both can be stored.
+std::vector<std::string> unstorableSettings(const UserContext& context);
 
 // The workstation files beside the host program, as the cashing window
 // reads and writes them.
@@ -26,6 +39,11 @@ public:
     void applyAccountingLink(CheckControl& box, const UserContext& context) const;
     // Remembers the box in Bill.ini, whatever the link's availability.
     void rememberAccountingLink(const CheckControl& box) const;
+    // A user id or department that cannot be stored would fail every save
+    // after it had spent a number: the window then keeps to browsing,
+    // searching and printing (new, edit and save are refused as rights
+    // withheld) and says why, naming the setting.
+    void refuseUnstorableSettings(const UserContext& context, OperationRights& rights, UserInterface& ui) const;
 
 private:
     std::string hostDir_;
