@@ -1,27 +1,63 @@
 // The host program: loads NoteBatch.so from its own folder and opens the
-// cashing window through the module's one export.
+// cashing window through the module's one export, inside an application of
+// its own as the suite's host runs one. SIGINT and SIGTERM end the window
+// as a quit does (what is not saved is not stored, an open save is rolled
+// back) and then the program.
+#include "platform/display.h"
 #include "platform/host_dir.h"
 #include "platform/plugin_library.h"
+#include "platform/termination_signals.h"
 
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-int main()
+namespace {
+
+using ShowFormFunction = std::int32_t (*)();
+
+void showInOwnApplication(ShowFormFunction showForm, int& argc, char** argv, nb::TerminationSignals& termination)
 {
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("NoteBatch"));
+    termination.setListener([&application] {
+        QMetaObject::invokeMethod(&application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
+    // Run inside the loop, so that a quit reaches the window.
+    QTimer::singleShot(0, &application, [showForm] {
+        showForm();
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
+    termination.setListener({});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    nb::TerminationSignals termination(std::chrono::seconds(5));
     const std::string path = nb::HostDir() + "NoteBatch.so";
     try {
         nb::PluginLibrary module(path);
-        using ShowFormFunction = std::int32_t (*)();
         auto* showForm = reinterpret_cast<ShowFormFunction>(module.resolve("ShowForm"));
         if (!showForm) {
             std::fprintf(stderr, "notebatch: %s does not export ShowForm\n", path.c_str());
             return 1;
         }
-        showForm();
+        // Without a display the module says so itself.
+        if (nb::displayAvailable())
+            showInOwnApplication(showForm, argc, argv, termination);
+        else
+            showForm();
     } catch (const nb::EDLLLoadError& e) {
         std::fprintf(stderr, "notebatch: cannot load %s: %s\n", path.c_str(), e.reason().c_str());
         return 1;
     }
+    termination.endAsSignalled();
     return 0;
 }

@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace nb::test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& environment)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& environment,
+                           const std::string& workingDir)
 {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
@@ -24,7 +25,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
             variables.push_back(variable);
     }
     for (const auto& [name, value] : environment)
-        variables.push_back(name + "=" + value);
+        if (!value.empty())
+            variables.push_back(name + "=" + value);
 
     std::vector<char*> args;
     for (const auto& arg : argv)
@@ -34,8 +36,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     for (auto& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv.at(0).c_str(), nullptr, nullptr, args.data(), envp.data()) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    if (::posix_spawn(&pid_, argv.at(0).c_str(), &actions, nullptr, args.data(), envp.data()) != 0)
         pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 ChildProcess::~ChildProcess()

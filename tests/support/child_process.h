@@ -15,8 +15,9 @@ public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
     // `argv[0]` is the program's path; `environment` adds to or replaces
-    // variables of this process's environment.
-    explicit ChildProcess(const std::vector<std::string>& argv, const Environment& environment = {});
+    // variables of this process's environment; an empty value removes one.
+    explicit ChildProcess(const std::vector<std::string>& argv, const Environment& environment = {},
+                          const std::string& workingDir = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -19,6 +19,11 @@ Firebird::IUtil* util()
     return master()->getUtilInterface();
 }
 
+void shutdownClient() noexcept
+{
+    fb_shutdown(5000, fb_shutrsn_signal);
+}
+
 void closeQuietly(Ref<Firebird::IResultSet>& cursor) noexcept
 {
     if (!cursor)

@@ -29,6 +29,11 @@ struct DisposeInterface {
 template <class Interface>
 using Owned = std::unique_ptr<Interface, DisposeInterface>;
 
+// Ends every attachment of this process at once, rolling back whatever is
+// open in them; calls still running on them fail. For a program that has
+// been told to end, from any thread; the client takes no new work after it.
+void shutdownClient() noexcept;
+
 // Close a cursor, roll back a transaction, on the way out of a failure;
 // never throw. What the engine refuses it drops with the attachment.
 void closeQuietly(Ref<Firebird::IResultSet>& cursor) noexcept;
