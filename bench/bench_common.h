@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +23,9 @@ inline fb::ConnectionDefinition openWorkstation(int argc, char** argv, std::stri
     if (dir.back() != '/')
         dir += '/';
     setenv("NOTEBATCH_DBX_DIR", dir.c_str(), 1);
-    setenv("FIREBIRD", (dir + "firebird").c_str(), 1);
+    // A workstation on a server has no engine root of its own.
+    if (std::filesystem::exists(dir + "firebird/firebird.conf"))
+        setenv("FIREBIRD", (dir + "firebird").c_str(), 1);
     return fb::ConnectionDefinition::loadFrom(dir, "Lodmar");
 }
 

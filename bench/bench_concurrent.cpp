@@ -1,29 +1,47 @@
 // Eight workstations saving documents of one date at once on one database:
-// every document must get a number of its own and be stored.
+// every document must get a number of its own and be stored. Then rounds of
+// a workstation killed (kill -9) while it saves: no document may be left in
+// part. On the embedded engine in Classic mode, or, for a workstation whose
+// definition names a server, on the Firebird server (figures "server_...").
+//
+//   nb_bench_concurrent WORKSTATION_DIR
+//   nb_bench_concurrent --worker WORKSTATION_DIR DOCUMENTS DATE   (one workstation)
 #include "bench_common.h"
 #include "raw_firebird.h"
 #include "silent_ui.h"
 
 #include "notebatch/note_batch_form.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
 using namespace nb;
 
 constexpr const char* kDate = "2099/12/31";
+constexpr const char* kKillDate = "2099/12/30";
 constexpr int kWorkstations = 8;
-constexpr int kDocumentsEach = 25;
+constexpr int kDocumentsEach = 100;
+constexpr int kKillRounds = 100;
 
-// One workstation: saves its documents, printing each number it was given.
-int runWorkstation(const std::string& dir, int documents, FILE* out)
+// One workstation: opens the window's logic, says "ready", waits for a line
+// on its input, then saves its documents, printing each number it was given.
+int runWorkstation(const std::string& dir, int documents, const std::string& date)
 {
     bench::SilentUi ui;
     UserContext user;
@@ -31,79 +49,173 @@ int runWorkstation(const std::string& dir, int documents, FILE* out)
     NoteBatchForm form(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});
     form.FormCreate();
     form.CheckBox1.setChecked(false);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
     DataSet& lines = form.CDS_NoteBatchSub;
     for (int i = 0; i < documents; ++i) {
         form.clickButton("dbSBtnNew1");
-        form.MaskEdit1.setText(kDate);
+        form.MaskEdit1.setText(date);
         form.MaskEdit1Exit();
         lines.append();
         lines.fieldByName("CHK_ID").setAsString("CONCURRENT");
-        lines.fieldByName("EXPDATE").setAsString(kDate);
-        lines.fieldByName("ADVDATE").setAsString(kDate);
+        lines.fieldByName("EXPDATE").setAsString(date);
+        lines.fieldByName("ADVDATE").setAsString(date);
         lines.fieldByName("AMOUNT").setAsFloat(100);
         lines.fieldByName("CURRAMT").setAsFloat(100);
         lines.fieldByName("CHECKED").setAsString("T");
         lines.post();
         form.clickButton("dbSBtnSave");
-        std::fprintf(out, "%s\n", form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString().c_str());
+        std::printf("%s\n", form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString().c_str());
+        std::fflush(stdout);
     }
     return 0;
+}
+
+// A workstation run as a process of its own (this program again), talked to
+// through its standard input and output.
+class Workstation {
+public:
+    Workstation(const char* self, const std::string& dir, int documents, const char* date)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        const std::string count = std::to_string(documents);
+        const char* argv[] = {self, "--worker", dir.c_str(), count.c_str(), date, nullptr};
+        if (::posix_spawn(&pid_, self, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            throw std::runtime_error("cannot start a workstation");
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        in_ = ::fdopen(toChild[1], "w");
+        out_ = ::fdopen(fromChild[0], "r");
+    }
+    ~Workstation()
+    {
+        std::fclose(in_);
+        std::fclose(out_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+
+    bool ready()
+    {
+        char line[64];
+        return std::fgets(line, sizeof line, out_) && std::string(line) == "ready\n";
+    }
+    void go()
+    {
+        std::fputs("go\n", in_);
+        std::fflush(in_);
+    }
+    // The numbers it reports, until it ends.
+    std::vector<std::string> numbers()
+    {
+        std::vector<std::string> numbers;
+        char line[64];
+        while (std::fgets(line, sizeof line, out_))
+            numbers.emplace_back(line);
+        return numbers;
+    }
+    void kill() { ::kill(pid_, SIGKILL); }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+bool isServer(const std::string& database)
+{
+    return database.front() != '/' && database.find(':') != std::string::npos;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--worker")
+        return runWorkstation(argv[2], std::stoi(argv[3]), argv[4]);
+
     std::string dir;
     const auto definition = bench::openWorkstation(argc, argv, dir);
-    const auto clean = [&] {
-        bench::RawFirebird raw(definition.database, definition.userName, definition.password);
-        raw.execute(std::string("delete from NOTEBATCH_SUB where BILL_DATE = '") + kDate + "'");
-        raw.execute(std::string("delete from NOTEBATCH_MASTER where BILL_DATE = '") + kDate + "'");
-        raw.execute(std::string("delete from TEMP_NOTEBATCHID where BILL_DATE = '") + kDate + "'");
+    const std::string prefix = isServer(definition.database) ? "server_" : "";
+    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
+    const auto clean = [&](const char* date) {
+        for (const char* table : {"NOTEBATCH_SUB", "NOTEBATCH_MASTER", "TEMP_NOTEBATCHID"})
+            raw.execute(std::string("delete from ") + table + " where BILL_DATE = '" + date + "'");
     };
-    clean();
+    const auto count = [&](const std::string& where, const char* date) {
+        return static_cast<double>(raw.fetchAll("select 1 from NOTEBATCH_MASTER m where BILL_DATE = '"
+                                                + std::string(date) + "' and " + where));
+    };
+    clean(kDate);
+    clean(kKillDate);
 
-    std::vector<std::pair<pid_t, FILE*>> children;
-    const auto start = std::chrono::steady_clock::now();
+    // Eight at once: every one opened and ready before the clock starts.
+    std::vector<std::unique_ptr<Workstation>> workstations;
     for (int w = 0; w < kWorkstations; ++w) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return 1;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            FILE* out = fdopen(fds[1], "w");
-            const int rc = runWorkstation(dir, kDocumentsEach, out);
-            std::fclose(out);
-            _exit(rc);
-        }
-        close(fds[1]);
-        children.emplace_back(pid, fdopen(fds[0], "r"));
+        workstations.push_back(std::make_unique<Workstation>(argv[0], dir, kDocumentsEach, kDate));
+        if (!workstations.back()->ready())
+            throw std::runtime_error("a workstation did not open");
     }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto& w : workstations)
+        w->go();
     std::map<std::string, int> numbers;
-    char line[64];
-    for (auto& [pid, in] : children) {
-        while (std::fgets(line, sizeof line, in))
-            ++numbers[std::string(line)];
-        std::fclose(in);
-        waitpid(pid, nullptr, 0);
-    }
+    for (auto& w : workstations)
+        for (const auto& number : w->numbers())
+            ++numbers[number];
+    workstations.clear();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     int handedOut = 0;
     int duplicates = 0;
-    for (const auto& [number, count] : numbers) {
-        handedOut += count;
-        duplicates += count - 1;
+    for (const auto& [number, times] : numbers) {
+        handedOut += times;
+        duplicates += times - 1;
     }
-    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
-    const std::size_t stored =
-        raw.fetchAll(std::string("select MASTERBILLID from NOTEBATCH_MASTER where BILL_DATE = '") + kDate + "'");
-    std::fprintf(stderr, "  %d numbers handed out, %zu documents stored of %d saved in %.1f s\n", handedOut,
-                 stored, kWorkstations * kDocumentsEach, seconds);
-    bench::report("concurrent_duplicates", duplicates);
-    bench::report("concurrent_lost_documents", kWorkstations * kDocumentsEach - static_cast<double>(stored));
-    bench::report("concurrent_docs_per_s", static_cast<double>(stored) / seconds);
-    clean();
+    const double stored = count("1 = 1", kDate);
+    std::fprintf(stderr, "  %s: %d numbers handed out, %.0f documents stored of %d saved in %.1f s\n",
+                 definition.database.c_str(), handedOut, stored, kWorkstations * kDocumentsEach, seconds);
+    bench::report((prefix + "concurrent_duplicates").c_str(), duplicates);
+    bench::report((prefix + "concurrent_lost_documents").c_str(), kWorkstations * kDocumentsEach - stored);
+    bench::report((prefix + "concurrent_docs_per_s").c_str(), stored / seconds);
+
+    // kill -9 at a random moment of a workstation's saving, round after round.
+    std::mt19937 random(20991230);
+    std::uniform_int_distribution<int> killAfterMs(0, 400);
+    int reported = 0;
+    for (int round = 0; round < kKillRounds; ++round) {
+        Workstation victim(argv[0], dir, 1000000, kKillDate);
+        if (!victim.ready())
+            throw std::runtime_error("a workstation did not open");
+        victim.go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+        victim.kill();
+        reported += static_cast<int>(victim.numbers().size());
+    }
+    const double partial = count("(TOTAL_COUNT <> 1 or 1 <> (select count(*) from NOTEBATCH_SUB s where "
+                                 "s.MASTERBILLID = m.MASTERBILLID))",
+                                 kKillDate)
+                           + static_cast<double>(raw.fetchAll(
+                               std::string("select 1 from NOTEBATCH_SUB s where BILL_DATE = '") + kKillDate
+                               + "' and not exists (select 1 from NOTEBATCH_MASTER m where "
+                                 "m.MASTERBILLID = s.MASTERBILLID)"));
+    const double killStored = count("1 = 1", kKillDate);
+    std::fprintf(stderr, "  %d kill -9 rounds: %d documents reported saved, %.0f stored\n", kKillRounds, reported,
+                 killStored);
+    bench::report((prefix + "kill9_rounds").c_str(), kKillRounds);
+    bench::report((prefix + "kill9_partial_documents").c_str(), partial);
+    bench::report((prefix + "kill9_lost_documents").c_str(), reported > killStored ? reported - killStored : 0);
+    clean(kDate);
+    clean(kKillDate);
 }
