@@ -4,8 +4,14 @@
 // part. On the embedded engine in Classic mode, or, for a workstation whose
 // definition names a server, on the Firebird server (figures "server_...").
 //
+// On the embedded engine a workstation killed while it holds the engine's
+// lock table (a mutex in memory the processes share, which does not survive
+// its holder) stops every other process of that database until all of them
+// have ended; the rounds stop there and say so.
+//
 //   nb_bench_concurrent WORKSTATION_DIR
 //   nb_bench_concurrent --worker WORKSTATION_DIR DOCUMENTS DATE   (one workstation)
+//   nb_bench_concurrent --check WORKSTATION_DIR DATE   (partial documents of a date)
 #include "bench_common.h"
 #include "raw_firebird.h"
 #include "silent_ui.h"
@@ -14,6 +20,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -78,7 +86,8 @@ int runWorkstation(const std::string& dir, int documents, const std::string& dat
 // through its standard input and output.
 class Workstation {
 public:
-    Workstation(const char* self, const std::string& dir, int documents, const char* date)
+    // With `check`, the run that counts the partial documents of the date.
+    Workstation(const char* self, const std::string& dir, int documents, const char* date, bool check = false)
     {
         int toChild[2];
         int fromChild[2];
@@ -89,7 +98,9 @@ public:
         posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
         const std::string count = std::to_string(documents);
-        const char* argv[] = {self, "--worker", dir.c_str(), count.c_str(), date, nullptr};
+        const char* work[] = {self, "--worker", dir.c_str(), count.c_str(), date, nullptr};
+        const char* checking[] = {self, "--check", dir.c_str(), date, nullptr};
+        const char** argv = check ? checking : work;
         if (::posix_spawn(&pid_, self, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
             throw std::runtime_error("cannot start a workstation");
         posix_spawn_file_actions_destroy(&actions);
@@ -106,8 +117,12 @@ public:
             ::waitpid(pid_, nullptr, 0);
     }
 
-    bool ready()
+    // Whether it said "ready" within the time given.
+    bool ready(int seconds = 600)
     {
+        pollfd fd{::fileno(out_), POLLIN, 0};
+        if (::poll(&fd, 1, seconds * 1000) != 1)
+            return false;
         char line[64];
         return std::fgets(line, sizeof line, out_) && std::string(line) == "ready\n";
     }
@@ -126,12 +141,32 @@ public:
         return numbers;
     }
     void kill() { ::kill(pid_, SIGKILL); }
+    FILE* output() { return out_; }
 
 private:
     pid_t pid_ = -1;
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
 };
+
+// Partial documents of the date: headers without their one line, lines
+// without their header. Printed as one number.
+int checkDocuments(int argc, char** argv)
+{
+    std::string dir;
+    const auto definition = bench::openWorkstation(argc - 1, argv + 1, dir);
+    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
+    const std::string date = argv[3];
+    const std::size_t partial =
+        raw.fetchAll("select 1 from NOTEBATCH_MASTER m where BILL_DATE = '" + date
+                     + "' and (TOTAL_COUNT <> 1 or 1 <> (select count(*) from NOTEBATCH_SUB s "
+                       "where s.MASTERBILLID = m.MASTERBILLID))")
+        + raw.fetchAll("select 1 from NOTEBATCH_SUB s where BILL_DATE = '" + date
+                       + "' and not exists (select 1 from NOTEBATCH_MASTER m where m.MASTERBILLID = s.MASTERBILLID)");
+    const std::size_t stored = raw.fetchAll("select 1 from NOTEBATCH_MASTER where BILL_DATE = '" + date + "'");
+    std::printf("%zu %zu\n", partial, stored);
+    return 0;
+}
 
 bool isServer(const std::string& database)
 {
@@ -144,18 +179,21 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--worker")
         return runWorkstation(argv[2], std::stoi(argv[3]), argv[4]);
+    if (argc == 4 && std::string(argv[1]) == "--check")
+        return checkDocuments(argc, argv);
 
     std::string dir;
     const auto definition = bench::openWorkstation(argc, argv, dir);
     const std::string prefix = isServer(definition.database) ? "server_" : "";
-    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
+    std::optional<bench::RawFirebird> raw;
+    raw.emplace(definition.database, definition.userName, definition.password);
     const auto clean = [&](const char* date) {
         for (const char* table : {"NOTEBATCH_SUB", "NOTEBATCH_MASTER", "TEMP_NOTEBATCHID"})
-            raw.execute(std::string("delete from ") + table + " where BILL_DATE = '" + date + "'");
+            raw->execute(std::string("delete from ") + table + " where BILL_DATE = '" + date + "'");
     };
     const auto count = [&](const std::string& where, const char* date) {
-        return static_cast<double>(raw.fetchAll("select 1 from NOTEBATCH_MASTER m where BILL_DATE = '"
-                                                + std::string(date) + "' and " + where));
+        return static_cast<double>(raw->fetchAll("select 1 from NOTEBATCH_MASTER m where BILL_DATE = '"
+                                                 + std::string(date) + "' and " + where));
     };
     clean(kDate);
     clean(kKillDate);
@@ -190,32 +228,42 @@ int main(int argc, char** argv)
     bench::report((prefix + "concurrent_lost_documents").c_str(), kWorkstations * kDocumentsEach - stored);
     bench::report((prefix + "concurrent_docs_per_s").c_str(), stored / seconds);
 
-    // kill -9 at a random moment of a workstation's saving, round after round.
+    // kill -9 at a random moment of a workstation's saving, round after
+    // round. This process keeps no attachment meanwhile, so that a stuck
+    // engine cannot hold it up; a separate run counts what was left.
+    raw.reset();
     std::mt19937 random(20991230);
     std::uniform_int_distribution<int> killAfterMs(0, 400);
     int reported = 0;
-    for (int round = 0; round < kKillRounds; ++round) {
+    int rounds = 0;
+    bool stuck = false;
+    for (; rounds < kKillRounds && !stuck; ++rounds) {
         Workstation victim(argv[0], dir, 1000000, kKillDate);
-        if (!victim.ready())
-            throw std::runtime_error("a workstation did not open");
+        if (!victim.ready(120)) {
+            stuck = true;
+            victim.kill();
+            break;
+        }
         victim.go();
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
         victim.kill();
         reported += static_cast<int>(victim.numbers().size());
     }
-    const double partial = count("(TOTAL_COUNT <> 1 or 1 <> (select count(*) from NOTEBATCH_SUB s where "
-                                 "s.MASTERBILLID = m.MASTERBILLID))",
-                                 kKillDate)
-                           + static_cast<double>(raw.fetchAll(
-                               std::string("select 1 from NOTEBATCH_SUB s where BILL_DATE = '") + kKillDate
-                               + "' and not exists (select 1 from NOTEBATCH_MASTER m where "
-                                 "m.MASTERBILLID = s.MASTERBILLID)"));
-    const double killStored = count("1 = 1", kKillDate);
-    std::fprintf(stderr, "  %d kill -9 rounds: %d documents reported saved, %.0f stored\n", kKillRounds, reported,
-                 killStored);
-    bench::report((prefix + "kill9_rounds").c_str(), kKillRounds);
+    double partial = -1;
+    double killStored = -1;
+    {
+        Workstation check(argv[0], dir, 0, kKillDate, true);
+        if (std::fscanf(check.output(), "%lf %lf", &partial, &killStored) != 2)
+            partial = killStored = -1;
+    }
+    std::fprintf(stderr, "  %d kill -9 rounds%s: %d documents reported saved, %.0f stored\n", rounds,
+                 stuck ? " (then a workstation could not open: the engine's lock table was left held)" : "",
+                 reported, killStored);
+    bench::report((prefix + "kill9_rounds").c_str(), rounds);
+    bench::report((prefix + "kill9_engine_stuck").c_str(), stuck ? 1 : 0);
     bench::report((prefix + "kill9_partial_documents").c_str(), partial);
     bench::report((prefix + "kill9_lost_documents").c_str(), reported > killStored ? reported - killStored : 0);
+    raw.emplace(definition.database, definition.userName, definition.password);
     clean(kDate);
     clean(kKillDate);
 }

@@ -2,10 +2,10 @@
 // never holds part of a document, every number a workstation reported as
 // saved is stored, and a workstation started afterwards saves normally.
 #include "notebatch/workstation.h"
+#include "support/child_process.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
-
-#include "support/child_process.h"
 
 #include <chrono>
 #include <filesystem>
@@ -55,6 +55,12 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limi
 
 TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
 {
+    // The embedded engine keeps its lock table behind a mutex the processes
+    // share that does not survive its holder: a process killed while it
+    // holds it stops every other process of the database. Only a server
+    // keeps the engine out of the processes that are killed.
+    if (!test::testServer())
+        GTEST_SKIP() << "kill -9 runs against the Firebird server only (scripts/test-server)";
     constexpr int kRounds = 12;
     Workstation ws;
     ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
