@@ -38,7 +38,8 @@ struct LookupComboSettings {
 };
 
 // A combo that shows a field of the current record and offers the rows of
-// another set, several columns wide, to choose its value from.
+// another set, several columns wide, to choose its value from. Only a pick
+// from the opened list writes, the value already held included.
 class LookupCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ public:
     void choose(int row);
 
 protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
