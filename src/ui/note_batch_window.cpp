@@ -72,6 +72,13 @@ public:
         const auto* widget = qobject_cast<const QWidget*>(watched);
         if (!widget || !window_.isAncestorOf(widget))
             return false;
+        if (type != QEvent::MouseButtonRelease && pressSeen_) {
+            // The release went elsewhere (to a box shown meanwhile): this
+            // is a new click.
+            finish();
+            return false;
+        }
+        pressSeen_ = true;
         if (type == QEvent::MouseButtonRelease || !releaseToo_)
             finish();
         return true;
@@ -87,6 +94,7 @@ private:
     const QWidget& window_;
     // A button still down (no box came between) will send its release here.
     bool releaseToo_;
+    bool pressSeen_ = false;
 };
 
 } // namespace
@@ -183,8 +191,11 @@ void NoteBatchWindow::leaveDateField(Qt::FocusReason reason)
     leavingDateField_ = true;
     guarded([this] { form_.MaskEdit1Exit(); });
     leavingDateField_ = false;
-    if (QApplication::focusWidget() != controls_.MaskEdit1)
+    // The window's own focus: a box shown by the exit may not yet have
+    // handed the activation back.
+    if (focusWidget() != controls_.MaskEdit1)
         return;
+    activateWindow();
     // Sent back to the date: the click that left it does nothing, and no
     // list stays open over it.
     if (reason == Qt::MouseFocusReason)
