@@ -49,8 +49,6 @@ public:
     DataSetTableModel* listModel() const { return list_; }
     // The target field's text, as the combo shows it.
     QString shownText() const;
-    // Writes the value of the list's row as if the user had chosen it.
-    void choose(int row);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -58,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Writes the value of the list's row picked from the open list.
+    void choose(int row);
     void refresh();
     void applyColumnWidths();
 
