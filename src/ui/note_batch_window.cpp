@@ -188,12 +188,14 @@ void NoteBatchWindow::leaveDateField(Qt::FocusReason reason)
     QWidget* taker = QApplication::focusWidget();
     if (leavingDateField_ || !isVisible() || taker == controls_.MaskEdit1 || !ownsWidget(taker))
         return;
+    const bool takenByAList = taker->window() != this;
     leavingDateField_ = true;
     guarded([this] { form_.MaskEdit1Exit(); });
     leavingDateField_ = false;
-    // The window's own focus: a box shown by the exit may not yet have
-    // handed the activation back.
-    if (focusWidget() != controls_.MaskEdit1)
+    // Within the window, its own focus tells: a box shown by the exit may
+    // not yet have handed the activation back.
+    const QWidget* now = takenByAList ? QApplication::focusWidget() : focusWidget();
+    if (now != controls_.MaskEdit1)
         return;
     activateWindow();
     // Sent back to the date: the click that left it does nothing, and no
