@@ -134,70 +134,53 @@ TEST_F(SearchDialogWindowTest, LeavingTheMatchModeSearchesAndCancelRefuses)
     EXPECT_EQ(provider.lastParams[0].value, Value{std::string("n1")}) << "whole text: no wildcards added";
 }
 
-struct ExitCase {
-    const char* name;
-    std::function<void(SearchDialogWindow&)> leave;
+// Each way out of the dialog, as a clerk takes it.
+const std::pair<const char*, std::function<void(SearchDialogWindow&)>> kWaysOut[] = {
+    {"Ok", [](SearchDialogWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>("BTCMDOK"), Qt::LeftButton); }},
+    {"Cancel", [](SearchDialogWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>("BDCMDNOT"), Qt::LeftButton); }},
+    {"CloseBox", [](SearchDialogWindow& w) { w.close(); }},
+    {"EscapeInTheFieldChoice",
+     [](SearchDialogWindow& w) { QTest::keyClick(w.findChild<QComboBox*>("ComboBox1")->lineEdit(), Qt::Key_Escape); }},
 };
 
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
-
-class SearchDialogExitTest : public SearchDialogWindowTest, public ::testing::WithParamInterface<ExitCase> {};
-
-TEST_P(SearchDialogExitTest, AnUnwritableSearchIniIsReportedOnceAndTheDialogStillCloses)
+TEST_F(SearchDialogWindowTest, AnUnwritableSearchIniIsReportedOnceAndTheDialogStillCloses)
 {
     std::filesystem::create_directory(folder.file("Search.ini"));
-    bool closed = false;
-    whenShown([&](SearchDialogWindow& w) {
-        GetParam().leave(w);
-        closed = !w.isVisible();
-        if (!closed)
-            w.done(QDialog::Rejected); // so that a failing test ends
-    });
-    dialog.Execute();
-    EXPECT_TRUE(closed);
-    ASSERT_EQ(ui.log.size(), 2u) << ui.last();
-    EXPECT_EQ(ui.log[1].rfind("error: ", 0), 0u) << ui.log[1];
+    for (const auto& [name, leave] : kWaysOut) {
+        SCOPED_TRACE(name);
+        ui.log.clear();
+        bool closed = false;
+        whenShown([&, leave = leave](SearchDialogWindow& w) {
+            leave(w);
+            closed = !w.isVisible();
+            if (!closed)
+                w.done(QDialog::Rejected); // so that a failing test ends
+        });
+        dialog.Execute();
+        EXPECT_TRUE(closed);
+        ASSERT_EQ(ui.log.size(), 2u) << ui.last();
+        EXPECT_EQ(ui.log[1].rfind("error: ", 0), 0u) << ui.log[1];
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exits, SearchDialogExitTest,
-    ::testing::Values(
-        ExitCase{"Ok", [](SearchDialogWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>("BTCMDOK"), Qt::LeftButton); }},
-        ExitCase{"Cancel",
-                 [](SearchDialogWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>("BDCMDNOT"), Qt::LeftButton); }},
-        ExitCase{"CloseBox", [](SearchDialogWindow& w) { w.close(); }},
-        ExitCase{"EscapeInTheFieldChoice",
-                 [](SearchDialogWindow& w) {
-                     QTest::keyClick(w.findChild<QComboBox*>("ComboBox1")->lineEdit(), Qt::Key_Escape);
-                 }}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
-
-struct RadioCase {
-    const char* stored;
-    int shown;
-};
-
-void PrintTo(const RadioCase& c, std::ostream* os) { *os << "Radio=" << c.stored; }
-
-class SearchDialogRadioTest : public SearchDialogWindowTest, public ::testing::WithParamInterface<RadioCase> {};
-
-TEST_P(SearchDialogRadioTest, AStoredModeOutsideTheThreeIsTakenAsTheNearest)
+TEST_F(SearchDialogWindowTest, AStoredModeOutsideTheThreeIsTakenAsTheNearest)
 {
-    test::writeFile(folder.file("Search.ini"), std::string("[CUSTOMERS]\nRadio=") + GetParam().stored + "\n");
-    int checked = -2;
-    whenShown([&](SearchDialogWindow& w) {
-        const auto modes = w.findChildren<QRadioButton*>();
-        for (int i = 0; i < modes.size(); ++i)
-            if (modes[i]->isChecked())
-                checked = i;
-        QTest::mouseClick(control<QToolButton>(w, "BDCMDNOT"), Qt::LeftButton);
-    });
-    dialog.Execute();
-    EXPECT_EQ(checked, GetParam().shown);
-    EXPECT_EQ(ini("Radio"), std::to_string(GetParam().shown));
+    const std::pair<const char*, int> cases[] = {{"7", 2}, {"-1", 0}, {"1", 1}};
+    for (const auto& [stored, nearest] : cases) {
+        SCOPED_TRACE(std::string("Radio=") + stored);
+        test::writeFile(folder.file("Search.ini"), std::string("[CUSTOMERS]\nRadio=") + stored + "\n");
+        int checked = -2;
+        whenShown([&](SearchDialogWindow& w) {
+            const auto modes = w.findChildren<QRadioButton*>();
+            for (int i = 0; i < modes.size(); ++i)
+                if (modes[i]->isChecked())
+                    checked = i;
+            QTest::mouseClick(control<QToolButton>(w, "BDCMDNOT"), Qt::LeftButton);
+        });
+        dialog.Execute();
+        EXPECT_EQ(checked, nearest);
+        EXPECT_EQ(ini("Radio"), std::to_string(nearest));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, SearchDialogRadioTest,
-                         ::testing::Values(RadioCase{"7", 2}, RadioCase{"-1", 0}, RadioCase{"1", 1}));
 
 } // namespace
