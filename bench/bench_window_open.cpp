@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     UserContext user;
     SearchState search;
     SystemClock clock;
-    const module::SessionEnvironment environment{ui, user, search, dir, clock, DateSettings{}};
+    const module::SessionEnvironment environment{ui, user, search, dir, clock};
 
     // A zero timer fires once the event loop has nothing else to do.
     std::chrono::steady_clock::time_point shown;

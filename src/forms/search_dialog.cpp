@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/silent_abort.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -58,7 +59,9 @@ void SearchDialog::FormActivate()
     if (std::filesystem::exists(iniPath)) {
         IniFile ini(iniPath);
         state_.LastComboIndex = ini.readInteger(TableName, "Combo", 0);
-        RadioGroup1 = ini.readInteger(TableName, "Radio", 0);
+        // A mode beyond the three is taken as the nearest one, as a radio
+        // group would, rather than showing none and writing -1 back.
+        RadioGroup1 = std::clamp(ini.readInteger(TableName, "Radio", 0), int{WholeText}, int{Substring});
         Edit1 = ini.readString(TableName, "Edit");
     }
     ComboBox1.clear();
@@ -161,10 +164,16 @@ void SearchDialog::SpeedButton2Click()
 
 void SearchDialog::FormClose()
 {
-    IniFile ini(hostDir_ + "Search.ini");
-    ini.writeInteger(TableName, "Combo", comboIndex);
-    ini.writeInteger(TableName, "Radio", RadioGroup1);
-    ini.writeString(TableName, "Edit", Edit1);
+    // A Search.ini that cannot be written is reported once; it must not keep
+    // the dialog, and the document behind it, from closing.
+    try {
+        IniFile ini(hostDir_ + "Search.ini");
+        ini.writeInteger(TableName, "Combo", comboIndex);
+        ini.writeInteger(TableName, "Radio", RadioGroup1);
+        ini.writeString(TableName, "Edit", Edit1);
+    } catch (const std::exception& e) {
+        ui_.showError(e.what());
+    }
 }
 
 void SearchDialog::accept() { state_.SearchAccepted = true; }

@@ -27,7 +27,7 @@ SessionResult run(const SessionEnvironment& env)
     std::unique_ptr<NoteBatchForm> form;
     try {
         form = std::make_unique<NoteBatchForm>(NoteBatchEnvironment{
-            env.ui, env.user, env.hostDir, env.clock, env.dateSettings,
+            env.ui, env.user, env.hostDir, env.clock, DateSettings::forWorkstation(env.hostDir),
             [&images](const std::string& fileName) { images.load(fileName); },
             // Sibling programs start in the host program's folder, beside their files.
             [hostDir = env.hostDir](const std::string& program, const std::vector<std::string>& args) {

@@ -3,7 +3,6 @@
 #include "forms/search_dialog.h"
 #include "notebatch/user_context.h"
 #include "platform/clock.h"
-#include "platform/date_settings.h"
 
 #include <string>
 
@@ -21,7 +20,6 @@ struct SessionEnvironment {
     SearchState& search;
     std::string hostDir;
     const Clock& clock;
-    DateSettings dateSettings;
 };
 
 struct SessionResult {
@@ -31,8 +29,8 @@ struct SessionResult {
     bool endedByQuit = false;
 };
 
-// Builds the cashing window, runs its create and show handlers, runs it
-// modally and destroys it. A window that cannot be built (no connection
+// Builds the cashing window with the workstation's date settings, runs its
+// create and show handlers, runs it modally and destroys it. A window that cannot be built (no connection
 // definition, no database) is reported in the default error box and gives
 // result 0. Never throws.
 SessionResult runCashingWindow(const SessionEnvironment& environment) noexcept;

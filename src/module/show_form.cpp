@@ -34,8 +34,7 @@ nb::module::SessionResult showCashingWindow()
 {
     nb::ui::QtUserInterface ui;
     nb::SystemClock clock;
-    const nb::module::SessionEnvironment environment{ui, moduleUserContext, moduleSearchState, nb::HostDir(), clock,
-                                                              nb::DateSettings{}};
+    const nb::module::SessionEnvironment environment{ui, moduleUserContext, moduleSearchState, nb::HostDir(), clock};
     return nb::module::runCashingWindow(environment);
 }
 

@@ -131,6 +131,11 @@ DateSettings DateSettings::fromIni(const IniFile& ini, std::string_view section)
     return settings;
 }
 
+DateSettings DateSettings::forWorkstation(const std::string& hostDir)
+{
+    return fromIni(IniFile(hostDir + "Vantrel.ini"), "DateTime");
+}
+
 std::chrono::year currentYear()
 {
     return SystemClock().today().year();
@@ -154,6 +159,8 @@ std::optional<std::chrono::year_month_day> parseDate(std::string_view text, cons
         return std::nullopt;
 
     const auto [y, m, d] = [&] {
+        if (parts[0].digits > 2)
+            return parts;
         switch (settings.shortDateOrder) {
         case DateOrder::MDY:
             return std::array{parts[2], parts[0], parts[1]};

@@ -24,6 +24,9 @@ struct DateSettings {
     // TimeSeparator (one punctuation character); a key that is missing or
     // does not read keeps its default.
     static DateSettings fromIni(const IniFile& ini, std::string_view section);
+    // The workstation's settings: the [DateTime] section of Vantrel.ini in
+    // the host folder, where the administrator sets them with the user.
+    static DateSettings forWorkstation(const std::string& hostDir);
 };
 
 // A text that does not read as a date.
@@ -39,8 +42,10 @@ std::chrono::year currentYear();
 // Three numbers split by the date separator, in the short date order;
 // blanks around each number are allowed, as a masked edit leaves them.
 // Month and day take one or two digits, the year one to four; a year of
-// one or two digits lies in referenceYear's century. Impossible dates,
-// empty text and anything else give no date.
+// one or two digits lies in referenceYear's century. A first number of
+// three or four digits can only be a year: such a text reads year, month,
+// day whatever the order, as every date this module writes does. Impossible
+// dates, empty text and anything else give no date.
 std::optional<std::chrono::year_month_day> parseDate(std::string_view text, const DateSettings& settings,
                                                      std::chrono::year referenceYear = currentYear());
 

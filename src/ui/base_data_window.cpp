@@ -87,6 +87,9 @@ BaseDataWindow::BaseDataWindow(BaseDataForm& form, QWidget* parent) : QDialog(pa
     setObjectName(QString::fromStdString(form_.componentName()));
     setWindowTitle(QString::fromStdString(form_.caption()));
     setFont(windowFont());
+    // The suite's caption bar: system menu, minimise, maximise and close.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     // Modal before it is first shown, so that the host's windows are
     // disabled while it runs.
     setWindowModality(Qt::ApplicationModal);

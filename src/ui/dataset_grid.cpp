@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace nb::ui {
 
 namespace {
@@ -79,13 +81,34 @@ void DataSetGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
         QMetaObject::invokeMethod(this, [this] { followCursor(model_.currentRow()); }, Qt::QueuedConnection);
 }
 
+void DataSetGrid::stepToMark(int rows)
+{
+    if (model_.rowCount() == 0)
+        return;
+    const int row = std::clamp(std::max(currentIndex().row(), 0) + rows, 0, model_.rowCount() - 1);
+    setCurrentIndex(model_.index(row, markColumn()));
+}
+
+bool DataSetGrid::focusNextPrevChild(bool next)
+{
+    // The mark is the grid's only tab stop: Tab and Shift+Tab walk the marks
+    // line by line and stay in the grid at its first and last line.
+    if (markColumn() < 0 || !hasFocus())
+        return QTableView::focusNextPrevChild(next);
+    stepToMark(next ? 1 : -1);
+    return true;
+}
+
 void DataSetGrid::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && model_.rowCount() > 0
-        && markColumn() >= 0) {
-        const int row = std::min(std::max(currentIndex().row(), 0) + 1, model_.rowCount() - 1);
-        setCurrentIndex(model_.index(row, markColumn()));
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the grid, as it leaves any control that keeps Tab.
+        QTableView::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && markColumn() >= 0)
+        stepToMark(1);
     QTableView::keyPressEvent(event);
 }
 

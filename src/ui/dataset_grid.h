@@ -14,7 +14,8 @@ namespace nb::ui {
 
 // A read-only grid over a dataset: its current cell follows the dataset's
 // cursor and a click on another row moves the cursor. With a mark field,
-// Enter goes to the mark column of the next row, staying on the last row.
+// Enter and Tab go to the mark of the next row, Shift+Tab to the mark of the
+// previous one, staying in the grid at either end; Ctrl+Tab leaves it.
 class DataSetGrid : public QTableView {
     Q_OBJECT
 public:
@@ -28,11 +29,13 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     void followCursor(int row);
+    void stepToMark(int rows);
 
     DataSetTableModel& model_;
     UserInterface& ui_;

@@ -3,7 +3,9 @@
 #include "forms/date_picker.h"
 #include "ui/window_font.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -46,12 +48,27 @@ DatePickerDialog::DatePickerDialog(DatePicker& picker, QWidget* parent)
 
     connect(calendar_, &QCalendarWidget::selectionChanged, this,
             [this] { picker_.selectDate(fromQDate(calendar_->selectedDate())); });
-    // activated comes with a double-click on a day (and with Enter).
-    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate date) {
-        picker_.selectDate(fromQDate(date));
+    // Only a double-click picks (Enter does not), and anywhere on the
+    // calendar: on the days, the weekday titles, the margins and the bar of
+    // month and year, though not on that bar's own buttons.
+    calendar_->installEventFilter(this);
+    if (auto* bar = calendar_->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+        bar->installEventFilter(this);
+    if (auto* days = calendar_->findChild<QAbstractItemView*>())
+        days->viewport()->installEventFilter(this);
+}
+
+bool DatePickerDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The first click of the double-click has already selected its day.
+        picker_.selectDate(fromQDate(calendar_->selectedDate()));
         picker_.calendarDoubleClick();
         accept();
-    });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DatePickerDialog::showEvent(QShowEvent* event)

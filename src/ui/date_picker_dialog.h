@@ -11,7 +11,8 @@ class DatePicker;
 namespace nb::ui {
 
 // The date picker "日期選擇": a month calendar, Sunday first, opening on the
-// picker's date. A double-click on a day picks it and closes the dialog.
+// picker's date. A double-click on the calendar picks the day it holds and
+// closes the dialog.
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DatePicker& picker_;

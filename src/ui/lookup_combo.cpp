@@ -4,6 +4,7 @@
 #include "forms/handler_guard.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStylePainter>
 #include <QTableView>
 
@@ -31,6 +32,8 @@ LookupCombo::LookupCombo(LookupComboSettings settings, UserInterface& ui, QWidge
     , listView_(new QTableView(this))
 {
     setEditable(false);
+    // The wheel chooses nothing here, so it takes no focus either.
+    setFocusPolicy(Qt::StrongFocus);
     setModel(list_);
     setView(listView_);
     listView_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,14 +114,44 @@ void LookupCombo::choose(int row)
             return;
         const std::string value = list->textAt(static_cast<std::size_t>(row), list->fieldByName(settings_.lookupField).index());
         Field& target = record->fieldByName(settings_.targetField);
-        // Choosing the value the record already holds changes nothing.
-        if (record->active() && !record->isEmpty() && target.asString() == value)
-            return;
         if (settings_.target.state() == DataSetState::Browse && !(settings_.beginEdit && settings_.beginEdit()))
             return;
         target.setAsString(value);
     });
     refresh();
+}
+
+void LookupCombo::wheelEvent(QWheelEvent* event)
+{
+    // A closed list writes only when the clerk picks from it opened.
+    event->ignore();
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent* event)
+{
+    // Arrows, paging and typed letters would step a closed list to another
+    // entry and write it; the keys that open the list (F4, Alt+Down, the
+    // space bar) and every other key behave as usual.
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (event->modifiers() & Qt::AltModifier)
+            break;
+        [[fallthrough]];
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        event->accept();
+        return;
+    default:
+        if (event->key() != Qt::Key_Space && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+            event->accept();
+            return;
+        }
+        break;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void LookupCombo::paintEvent(QPaintEvent*)

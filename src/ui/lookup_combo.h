@@ -38,7 +38,8 @@ struct LookupComboSettings {
 };
 
 // A combo that shows a field of the current record and offers the rows of
-// another set, several columns wide, to choose its value from.
+// another set, several columns wide, to choose its value from. Only a pick
+// from the opened list writes, the value already held included.
 class LookupCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -48,13 +49,15 @@ public:
     DataSetTableModel* listModel() const { return list_; }
     // The target field's text, as the combo shows it.
     QString shownText() const;
-    // Writes the value of the list's row as if the user had chosen it.
-    void choose(int row);
 
 protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Writes the value of the list's row picked from the open list.
+    void choose(int row);
     void refresh();
     void applyColumnWidths();
 

@@ -121,7 +121,11 @@ void buildHeader(NoteBatchControls& c, NoteBatchForm& form, UserInterface& ui)
 
     label(p, "兌現日期", 16, 8);
     c.MaskEdit1 = textEdit(p, form.MaskEdit1, 78, 4, 98);
-    c.MaskEdit1->setInputMask(QStringLiteral("0000/99/99;_"));
+    // The mask shows the workstation's date separator, so that what the
+    // clerk types reads as a date there.
+    const QString separator = QStringLiteral("\\") + QChar::fromLatin1(form.environment().dateSettings.dateSeparator);
+    c.MaskEdit1->setInputMask(QStringLiteral("0000") + separator + QStringLiteral("99") + separator
+                              + QStringLiteral("99;_"));
     c.MaskEdit1->setMaxLength(10);
     c.SpeedButton3 = flatButton(p, "SpeedButton3", {}, calendarGlyph(), 177, 5, 23, 22);
 

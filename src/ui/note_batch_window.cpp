@@ -46,10 +46,56 @@ bool leavesForAnotherControl(const QFocusEvent& focus)
     case Qt::BacktabFocusReason:
     case Qt::MouseFocusReason:
     case Qt::ShortcutFocusReason:
+    case Qt::PopupFocusReason:
     case Qt::OtherFocusReason: return true;
-    default: return false; // the window deactivated, a popup opened
+    default: return false; // the window deactivated: the control keeps its focus within it
     }
 }
+
+// Swallows the rest of a click whose press took the focus from a field that
+// then took it back: the clicked control must not act (open its list, tick
+// a mark) as if the clerk had left the field.
+class RefusedClick : public QObject {
+public:
+    explicit RefusedClick(QWidget& window)
+        : QObject(&window), window_(window), releaseToo_(QGuiApplication::mouseButtons() != Qt::NoButton)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+            && type != QEvent::MouseButtonRelease)
+            return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget || !window_.isAncestorOf(widget))
+            return false;
+        if (type != QEvent::MouseButtonRelease && pressSeen_) {
+            // The release went elsewhere (to a box shown meanwhile): this
+            // is a new click.
+            finish();
+            return false;
+        }
+        pressSeen_ = true;
+        if (type == QEvent::MouseButtonRelease || !releaseToo_)
+            finish();
+        return true;
+    }
+
+private:
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    const QWidget& window_;
+    // A button still down (no box came between) will send its release here.
+    bool releaseToo_;
+    bool pressSeen_ = false;
+};
 
 } // namespace
 
@@ -118,18 +164,46 @@ bool NoteBatchWindow::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(controls_.MaskEdit1, &QLineEdit::selectAll, Qt::QueuedConnection);
     } else if (watched == controls_.MaskEdit1 && event->type() == QEvent::FocusOut
                && leavesForAnotherControl(static_cast<const QFocusEvent&>(*event))) {
-        // Once the focus has settled on another control of this window: the
-        // handler may move it back.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const QWidget* now = QApplication::focusWidget();
-                if (isVisible() && now && now != controls_.MaskEdit1 && now->window() == this)
-                    guarded([this] { form_.MaskEdit1Exit(); });
-            },
-            Qt::QueuedConnection);
+        leaveDateField(static_cast<const QFocusEvent&>(*event).reason());
     }
     return BaseDataWindow::eventFilter(watched, event);
+}
+
+bool NoteBatchWindow::ownsWidget(const QWidget* widget) const
+{
+    if (!widget)
+        return false;
+    const QWidget* top = widget->window();
+    // A drop-down list or menu is a window of its own, opened by one of ours.
+    if (top->windowType() == Qt::Popup && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top == this;
+}
+
+void NoteBatchWindow::leaveDateField(Qt::FocusReason reason)
+{
+    // The focus has already moved on when the date field hears of it; the
+    // exit runs now, before the control that took the focus acts (the
+    // account list's candidates are read for the date typed).
+    QWidget* taker = QApplication::focusWidget();
+    if (leavingDateField_ || !isVisible() || taker == controls_.MaskEdit1 || !ownsWidget(taker))
+        return;
+    const bool takenByAList = taker->window() != this;
+    leavingDateField_ = true;
+    guarded([this] { form_.MaskEdit1Exit(); });
+    leavingDateField_ = false;
+    // Within the window, its own focus tells: a box shown by the exit may
+    // not yet have handed the activation back.
+    const QWidget* now = takenByAList ? QApplication::focusWidget() : focusWidget();
+    if (now != controls_.MaskEdit1)
+        return;
+    activateWindow();
+    // Sent back to the date: the click that left it does nothing, and no
+    // list stays open over it.
+    if (reason == Qt::MouseFocusReason)
+        new RefusedClick(*this); // owned by the window, gone once the click is over
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && ownsWidget(popup))
+        popup->close();
 }
 
 void NoteBatchWindow::keyPressEvent(QKeyEvent* event)

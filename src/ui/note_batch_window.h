@@ -32,10 +32,15 @@ private:
     // still reaches the control.
     void moveFocusFor(const QKeyEvent& key);
     std::string gridColumnField(int column) const;
+    // MaskEdit1Exit, once for each time the date field loses the focus to
+    // another control of this window or one of its lists.
+    void leaveDateField(Qt::FocusReason reason);
+    bool ownsWidget(const QWidget* widget) const;
 
     NoteBatchForm& form_;
     const CheckMarkImages& images_;
     NoteBatchControls controls_;
+    bool leavingDateField_ = false;
 };
 
 } // namespace nb::ui

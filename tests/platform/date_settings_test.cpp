@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"MonthFirst", "05/07/2024", MDY, '/', May7},
                       ParseCase{"DayFirst", "7/5/2024", DMY, '/', May7},
                       ParseCase{"OtherSeparator", "2024-05-07", YMD, '-', May7},
-                      ParseCase{"DayFirstWithDots", "07.05.24", DMY, '.', May7}),
+                      ParseCase{"DayFirstWithDots", "07.05.24", DMY, '.', May7},
+                      ParseCase{"YearFirstWhateverTheOrder", "2024/05/07", MDY, '/', May7},
+                      ParseCase{"YearFirstOnADayFirstWorkstation", "2024-5-7", DMY, '-', May7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"YearZero", "0000/01/01", YMD, '/', std::nullopt},
                       ParseCase{"DayZero", "2024/01/00", YMD, '/', std::nullopt},
                       ParseCase{"WrongSeparator", "2024-05-07", YMD, '/', std::nullopt},
-                      ParseCase{"WrongOrder", "2024/05/07", MDY, '/', std::nullopt},
+                      ParseCase{"WrongOrder", "05/07/2024", YMD, '/', std::nullopt},
+                      ParseCase{"ThreeDigitDayFirst", "007/05/2024", DMY, '/', std::nullopt},
                       ParseCase{"Sign", "+2024/05/07", YMD, '/', std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

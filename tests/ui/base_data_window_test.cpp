@@ -100,6 +100,14 @@ TEST_F(BaseDataWindowTest, IsTheFormsWindowWithItsToolbar)
     EXPECT_EQ(window.toolButton("dbSBtnNext")->geometry(), QRect(361, 1, 47, 45));
     EXPECT_EQ(window.toolButton("dbSBtnFirst")->toolTip(), QStringLiteral("首筆記錄"));
     EXPECT_EQ(window.toolButton("SpeedButtonN")->text(), QStringLiteral("關閉"));
+    const Qt::WindowFlags caption = window.windowFlags();
+    EXPECT_TRUE(caption.testFlag(Qt::WindowMinimizeButtonHint)) << "the caption bar offers minimise";
+    EXPECT_TRUE(caption.testFlag(Qt::WindowMaximizeButtonHint)) << "and maximise";
+    EXPECT_TRUE(caption.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(caption.testFlag(Qt::WindowSystemMenuHint));
+    window.showMaximized();
+    EXPECT_TRUE(window.isMaximized());
+    window.showNormal();
 }
 
 TEST_F(BaseDataWindowTest, NavigationButtonsFollowTheCursor)

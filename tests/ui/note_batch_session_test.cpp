@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -53,7 +55,7 @@ protected:
         });
         QTimer::singleShot(0, [&] {
             poll.start();
-            result = module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock, DateSettings{}});
+            result = module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock});
             poll.stop();
             QCoreApplication::exit(0);
         });
@@ -110,6 +112,39 @@ TEST_F(SessionTest, AQuitEndsTheRunWithoutTheCloseHandler)
     EXPECT_EQ(result.modalResult, ModalResult::Cancel);
     EXPECT_TRUE(result.endedByQuit);
     EXPECT_FALSE(std::filesystem::exists(ws.dir() + "Bill.ini"));
+}
+
+TEST_F(SessionTest, TheWindowWritesDatesAsTheWorkstationsSettingsSay)
+{
+    IniFile vantrel(ws.dir() + "Vantrel.ini");
+    vantrel.writeString("DateTime", "ShortDateOrder", "DMY");
+    vantrel.writeString("DateTime", "DateSeparator", "-");
+    std::string newDocumentDate, shownDate, typedDate;
+    run([&](nb::ui::NoteBatchWindow& window) {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) {
+            ADD_FAILURE() << "the window never became active";
+            closeByButton(window);
+            return;
+        }
+        QTest::keyClick(&window, Qt::Key_F5);
+        auto& form = window.noteBatchForm();
+        newDocumentDate = form.CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString();
+        auto* dateField = window.findChild<QLineEdit*>(QStringLiteral("MaskEdit1"));
+        shownDate = dateField->displayText().toStdString();
+        dateField->setFocus();
+        dateField->selectAll();
+        QTest::keyClicks(dateField, QStringLiteral("20240430"));
+        QTest::keyClick(dateField, Qt::Key_Tab);
+        typedDate = form.CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString();
+        QTest::keyClick(&window, Qt::Key_F9);
+        closeByButton(window);
+    });
+    EXPECT_EQ(newDocumentDate, "2024-05-01");
+    EXPECT_EQ(shownDate, "2024-05-01");
+    EXPECT_EQ(typedDate, "2024-04-30") << "a year-first date reads on a day-first workstation";
+    EXPECT_EQ(ws.counters(), "2024-04-30=1 2024-05-01=1");
+    EXPECT_EQ(ui.log, std::vector<std::string>{"close"});
 }
 
 TEST_F(SessionTest, AWindowThatCannotBeBuiltIsReportedAndGivesZero)

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 using namespace nb;
 using nb::ui::SearchDialogWindow;
 
@@ -129,6 +132,55 @@ TEST_F(SearchDialogWindowTest, LeavingTheMatchModeSearchesAndCancelRefuses)
     EXPECT_FALSE(dialog.Execute());
     ASSERT_EQ(provider.lastParams.size(), 1u);
     EXPECT_EQ(provider.lastParams[0].value, Value{std::string("n1")}) << "whole text: no wildcards added";
+}
+
+// Each way out of the dialog, as a clerk takes it.
+const std::pair<const char*, std::function<void(SearchDialogWindow&)>> kWaysOut[] = {
+    {"Ok", [](SearchDialogWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>("BTCMDOK"), Qt::LeftButton); }},
+    {"Cancel", [](SearchDialogWindow& w) { QTest::mouseClick(w.findChild<QToolButton*>("BDCMDNOT"), Qt::LeftButton); }},
+    {"CloseBox", [](SearchDialogWindow& w) { w.close(); }},
+    {"EscapeInTheFieldChoice",
+     [](SearchDialogWindow& w) { QTest::keyClick(w.findChild<QComboBox*>("ComboBox1")->lineEdit(), Qt::Key_Escape); }},
+};
+
+TEST_F(SearchDialogWindowTest, AnUnwritableSearchIniIsReportedOnceAndTheDialogStillCloses)
+{
+    std::filesystem::create_directory(folder.file("Search.ini"));
+    for (const auto& [name, leave] : kWaysOut) {
+        SCOPED_TRACE(name);
+        ui.log.clear();
+        bool closed = false;
+        whenShown([&, leave = leave](SearchDialogWindow& w) {
+            leave(w);
+            closed = !w.isVisible();
+            if (!closed)
+                w.done(QDialog::Rejected); // so that a failing test ends
+        });
+        dialog.Execute();
+        EXPECT_TRUE(closed);
+        ASSERT_EQ(ui.log.size(), 2u) << ui.last();
+        EXPECT_EQ(ui.log[1].rfind("error: ", 0), 0u) << ui.log[1];
+    }
+}
+
+TEST_F(SearchDialogWindowTest, AStoredModeOutsideTheThreeIsTakenAsTheNearest)
+{
+    const std::pair<const char*, int> cases[] = {{"7", 2}, {"-1", 0}, {"1", 1}};
+    for (const auto& [stored, nearest] : cases) {
+        SCOPED_TRACE(std::string("Radio=") + stored);
+        test::writeFile(folder.file("Search.ini"), std::string("[CUSTOMERS]\nRadio=") + stored + "\n");
+        int checked = -2;
+        whenShown([&](SearchDialogWindow& w) {
+            const auto modes = w.findChildren<QRadioButton*>();
+            for (int i = 0; i < modes.size(); ++i)
+                if (modes[i]->isChecked())
+                    checked = i;
+            QTest::mouseClick(control<QToolButton>(w, "BDCMDNOT"), Qt::LeftButton);
+        });
+        dialog.Execute();
+        EXPECT_EQ(checked, nearest);
+        EXPECT_EQ(ini("Radio"), std::to_string(nearest));
+    }
 }
 
 } // namespace

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     });
     driver.start();
 
-    const nb::module::SessionEnvironment environment{ui, user, search, dir, clock, nb::DateSettings{}};
+    const nb::module::SessionEnvironment environment{ui, user, search, dir, clock};
     const auto result = nb::module::runCashingWindow(environment);
     std::printf("result %d\n", result.modalResult);
     return 0;

@@ -9,11 +9,12 @@ namespace nb::fb {
 
 namespace {
 
-std::vector<unsigned char> transactionParameters(const ConnectionDefinition& definition, bool readOnly = false)
+std::vector<unsigned char> transactionParameters(const ConnectionDefinition& definition, TransIsolation isolation,
+                                                 bool readOnly = false)
 {
     std::vector<unsigned char> tpb{isc_tpb_version3};
     tpb.push_back(readOnly ? isc_tpb_read : isc_tpb_write);
-    switch (definition.isolation) {
+    switch (isolation) {
     case TransIsolation::RepeatableRead:
         tpb.push_back(isc_tpb_concurrency);
         break;
@@ -110,7 +111,10 @@ void Connection::startTransaction()
     if (transaction_)
         throw DatabaseError("A transaction is already active");
     endRetainedTransaction();
-    transaction_ = beginTransaction();
+    // Numbering, saving and deleting always run read committed: what they
+    // check and write must be what others have committed, whatever the
+    // definition asks of the connection's other transactions.
+    transaction_ = beginTransaction(TransIsolation::ReadCommitted);
 }
 
 void Connection::commit()
@@ -171,7 +175,7 @@ Ref<Firebird::ITransaction> Connection::readingTransaction()
     if (definition_->isolation == TransIsolation::RepeatableRead)
         return nullptr;
     if (!reading_) {
-        const std::vector<unsigned char> tpb = transactionParameters(*definition_, true);
+        const std::vector<unsigned char> tpb = transactionParameters(*definition_, definition_->isolation, true);
         reading_ = callEngine({}, [&] {
             Status status;
             return Ref<Firebird::ITransaction>(
@@ -185,12 +189,12 @@ Ref<Firebird::ITransaction> Connection::readingTransaction()
 Ref<Firebird::ITransaction> Connection::startShortTransaction()
 {
     ensureConnected();
-    return beginTransaction();
+    return beginTransaction(definition_->isolation);
 }
 
-Ref<Firebird::ITransaction> Connection::beginTransaction()
+Ref<Firebird::ITransaction> Connection::beginTransaction(TransIsolation isolation)
 {
-    const std::vector<unsigned char> tpb = transactionParameters(*definition_);
+    const std::vector<unsigned char> tpb = transactionParameters(*definition_, isolation);
     return callEngine({}, [&] {
         Status status;
         return Ref<Firebird::ITransaction>(

@@ -47,6 +47,8 @@ public:
     // transaction and detaches.
     void disconnect();
 
+    // Read committed with record versions whatever the definition's
+    // isolation, which governs the connection's other transactions.
     void startTransaction();
     bool inTransaction() const { return transaction_ != nullptr; }
     // A failed commit leaves the transaction open for a rollback.
@@ -73,7 +75,7 @@ public:
 
 private:
     void attach(const ConnectionDefinition& definition);
-    Ref<Firebird::ITransaction> beginTransaction();
+    Ref<Firebird::ITransaction> beginTransaction(TransIsolation isolation);
     void endRetainedTransaction() noexcept;
 
     std::string definitionName_;

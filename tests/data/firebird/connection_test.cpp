@@ -196,25 +196,43 @@ TEST_F(ConnectionTest, LockedRowWithoutWaitingIsAnUpdateConflict)
 
 struct IsolationCase {
     TransIsolation isolation;
-    std::int64_t rowsSeenInsideTheTransaction;
+    // MON$ISOLATION_MODE of a statement run outside the explicit transaction:
+    // 1 repeatable read, 2 read committed, 3 read committed without versions.
+    std::int64_t modeOutside;
 };
+
+void PrintTo(const IsolationCase& c, std::ostream* os)
+{
+    *os << "definition isolation " << static_cast<int>(c.isolation);
+}
 
 class IsolationTest : public DatabaseTest, public testing::WithParamInterface<IsolationCase> {};
 
-TEST_P(IsolationTest, DecidesWhatAnOpenTransactionSeesOfOthersCommits)
+TEST_P(IsolationTest, TheExplicitTransactionIsReadCommittedTheOthersFollowTheDefinition)
 {
+    const auto mode = [](Connection& on) {
+        Query monitor(on, "Monitor");
+        monitor.addLine("select MON$ISOLATION_MODE from MON$TRANSACTIONS");
+        monitor.addLine(" where MON$TRANSACTION_ID = CURRENT_TRANSACTION");
+        monitor.open();
+        return monitor.field(std::size_t{0}).asInteger();
+    };
     ConnectionDefinition definition = database.definition();
     definition.isolation = GetParam().isolation;
     Connection reader("Lodmar", definition);
+    EXPECT_EQ(mode(reader), GetParam().modeOutside);
+
     TransactionGuard transaction(reader);
+    EXPECT_EQ(mode(reader), 2);
     EXPECT_EQ(countRows(reader, "TEMP_NOTEBATCHID"), 0);
     insertCounter(connection, "2024/01/01");
-    EXPECT_EQ(countRows(reader, "TEMP_NOTEBATCHID"), GetParam().rowsSeenInsideTheTransaction);
+    EXPECT_EQ(countRows(reader, "TEMP_NOTEBATCHID"), 1) << "another attachment's commit shows inside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Isolations, IsolationTest,
-                         testing::Values(IsolationCase{TransIsolation::ReadCommitted, 1},
-                                         IsolationCase{TransIsolation::RepeatableRead, 0}));
+                         testing::Values(IsolationCase{TransIsolation::ReadCommitted, 2},
+                                         IsolationCase{TransIsolation::RepeatableRead, 1},
+                                         IsolationCase{TransIsolation::DirtyRead, 3}));
 
 TEST_F(ConnectionTest, CommitRetainKeepsTheResultsOfTheTransactionReadable)
 {
