@@ -192,7 +192,13 @@ std::optional<std::string_view> IniIndex::value(std::string_view section, std::s
 std::string withValue(std::string text, std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string_view lineBreak = lineBreakOf(text);
-    const Lookup found = lookUp(text, section, key);
+    Lookup found = lookUp(text, section, key);
+    // A last line ending in a lone '\r' reads as ending before it: complete
+    // the break, or a key added after it would join that line.
+    if (!found.keyFound && text.ends_with('\r')) {
+        text += '\n';
+        found = lookUp(text, section, key);
+    }
     const std::string keyLine = std::string(key) + "=" + std::string(value);
 
     if (found.keyFound) {

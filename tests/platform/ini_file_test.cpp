@@ -159,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"KeepsCrLfOnReplace", "[s]\r\nk=1\r\n", "s", "k", "0", "[s]\r\nk=0\r\n"},
         WriteCase{"KeepsCrLfOnNewKeyAndSection", "[s]\r\nk=1\r\n", "t", "k", "0",
                   "[s]\r\nk=1\r\n\r\n[t]\r\nk=0\r\n"},
-        WriteCase{"CreatesFromEmptyFile", "", "s", "k", "v", "[s]\nk=v\n"}),
+        WriteCase{"CreatesFromEmptyFile", "", "s", "k", "v", "[s]\nk=v\n"},
+        // Found by the fuzzer: the new key joined the last line.
+        WriteCase{"AppendsKeyAfterALoneCarriageReturnAtTheEnd", "[a]\r\nx=1\r", "a", "y", "2",
+                  "[a]\r\nx=1\r\ny=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, WriteCreatesTheFileAndLeavesNoTemporaryBehind)
