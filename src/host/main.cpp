@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main()
 {
     const std::string path = nb::HostDir() + "NoteBatch.so";
@@ -19,6 +23,11 @@ int main()
             return 1;
         }
         showForm();
+#if defined(__SANITIZE_ADDRESS__)
+        // Blocks the module's libraries keep are reachable only while they
+        // are loaded: look for leaks before the unload makes them look lost.
+        __lsan_do_leak_check();
+#endif
     } catch (const nb::EDLLLoadError& e) {
         std::fprintf(stderr, "notebatch: cannot load %s: %s\n", path.c_str(), e.reason().c_str());
         return 1;
