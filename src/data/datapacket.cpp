@@ -1,29 +1,45 @@
 #include "data/datapacket.h"
 
+#include "platform/bounded_file.h"
+
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace nb {
 
 namespace {
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool sameName(std::string_view a, std::string_view b)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
     }
     return true;
+}
+
+std::string lowered(std::string_view name)
+{
+    std::string result(name);
+    for (char& c : result)
+        c = lowerAscii(c);
+    return result;
 }
 
 std::string quoted(const std::string& path)
@@ -38,25 +54,27 @@ std::string quoted(const std::string& path)
 
 std::string readWholeFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw DataPacketError("Cannot open file " + quoted(path) + ": " + std::strerror(errno));
-    std::string content;
-    std::array<char, 65536> buffer;
-    for (;;) {
-        const auto n = ::read(fd, buffer.data(), buffer.size());
-        if (n > 0) {
-            content.append(buffer.data(), static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            throw DataPacketError("Cannot read file " + quoted(path) + ": " + std::strerror(error));
-        }
+    std::optional<std::string> content;
+    try {
+        content = readBoundedFile(path, MaxDataPacketBytes);
+    } catch (const FileReadError& e) {
+        throw DataPacketError(e.what());
     }
-    ::close(fd);
-    return content;
+    if (!content)
+        throw DataPacketError("Cannot open file " + quoted(path) + ": " + std::strerror(ENOENT));
+    return std::move(*content);
+}
+
+// A text cut to its field's width could turn into another one
+// ("FormNoteBatchOther" into "FormNoteBatch"), so it is refused instead.
+void requireWithinWidth(const DataPacketField& field, std::string_view text)
+{
+    std::size_t characters = 0;
+    for (const char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (field.width > 0 && characters > static_cast<std::size_t>(field.width))
+        throw ConversionError("the value has " + std::to_string(characters)
+                              + " characters, more than the field's WIDTH " + std::to_string(field.width));
 }
 
 std::int64_t parseBoolean(const std::string& text)
@@ -68,6 +86,8 @@ std::int64_t parseBoolean(const std::string& text)
     throw ConversionError("'" + text + "' is not a valid boolean value");
 }
 
+// Raises ConversionError for a value that does not read as its type or
+// does not fit its width.
 Value readValue(const DataPacketField& field, const std::string& text)
 {
     switch (field.kind()) {
@@ -78,6 +98,7 @@ Value readValue(const DataPacketField& field, const std::string& text)
     case DataPacketValueKind::Text:
         break;
     }
+    requireWithinWidth(field, text);
     return text;
 }
 
@@ -103,25 +124,29 @@ std::string writtenValue(const DataPacketField& field, const Value& value)
     case DataPacketValueKind::Text:
         break;
     }
-    return valueToText(value);
+    std::string text = valueToText(value);
+    requireWithinWidth(field, text);
+    return text;
 }
 
 std::vector<DataPacketField> readFields(const std::string& path, const pugi::xml_node& fieldsNode)
 {
     std::vector<DataPacketField> fields;
+    std::unordered_set<std::string> names;
     for (const pugi::xml_node& node : fieldsNode.children("FIELD")) {
         DataPacketField field;
         field.name = node.attribute("attrname").value();
         field.fieldType = node.attribute("fieldtype").value();
         if (field.name.empty())
             throwInvalid(path, "a FIELD has no attrname");
-        for (const auto& earlier : fields) {
-            if (sameName(earlier.name, field.name))
-                throwInvalid(path, "field " + field.name + " is defined twice");
-        }
+        if (!names.insert(lowered(field.name)).second)
+            throwInvalid(path, "field " + field.name + " is defined twice");
         if (const auto width = node.attribute("WIDTH")) {
             try {
-                field.width = static_cast<int>(parseInteger(width.value()));
+                const std::int64_t value = parseInteger(width.value());
+                if (value < 0 || value > std::numeric_limits<int>::max())
+                    throw ConversionError("WIDTH " + std::string(width.value()) + " is out of range");
+                field.width = static_cast<int>(value);
             } catch (const ConversionError& e) {
                 throwInvalid(path, "field " + field.name + ": " + e.what());
             }
@@ -160,7 +185,11 @@ std::optional<std::size_t> DataPacket::fieldIndex(std::string_view name) const
 
 DataPacket readDataPacket(const std::string& path)
 {
-    const std::string content = readWholeFile(path);
+    return parseDataPacket(readWholeFile(path), path);
+}
+
+DataPacket parseDataPacket(std::string_view content, const std::string& path)
+{
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size());
     if (!parsed)
@@ -181,20 +210,28 @@ DataPacket readDataPacket(const std::string& path)
 
     DataPacket packet;
     packet.fields = readFields(path, fieldsNode);
+    // Names differ beyond case already, so an exact match finds the one field.
+    std::unordered_map<std::string_view, std::size_t> fieldOfName;
+    for (std::size_t i = 0; i < packet.fields.size(); ++i)
+        fieldOfName.emplace(packet.fields[i].name, i);
+
     for (const pugi::xml_node& rowNode : rowData.children("ROW")) {
-        std::vector<Value> row;
-        row.reserve(packet.fields.size());
-        for (const DataPacketField& field : packet.fields) {
-            const pugi::xml_attribute attribute = rowNode.attribute(field.name.c_str());
-            if (!attribute) {
-                row.emplace_back();
+        const std::string rowName = "row " + std::to_string(packet.rows.size() + 1);
+        if ((packet.rows.size() + 1) * std::max<std::size_t>(packet.fields.size(), 1) > MaxDataPacketValues)
+            throwInvalid(path, rowName + ": more than " + std::to_string(MaxDataPacketValues)
+                                   + " values (rows times fields)");
+        std::vector<Value> row(packet.fields.size());
+        std::vector<bool> seen(packet.fields.size());
+        for (const pugi::xml_attribute& attribute : rowNode.attributes()) {
+            const auto found = fieldOfName.find(attribute.name());
+            if (found == fieldOfName.end() || seen[found->second])
                 continue;
-            }
+            const DataPacketField& field = packet.fields[found->second];
+            seen[found->second] = true;
             try {
-                row.push_back(readValue(field, attribute.value()));
+                row[found->second] = readValue(field, attribute.value());
             } catch (const ConversionError& e) {
-                throwInvalid(path, "row " + std::to_string(packet.rows.size() + 1) + ", field " + field.name
-                                       + ": " + e.what());
+                throwInvalid(path, rowName + ", field " + field.name + ": " + e.what());
             }
         }
         packet.rows.push_back(std::move(row));

@@ -44,11 +44,22 @@ struct DataPacket {
     std::optional<std::size_t> fieldIndex(std::string_view name) const;
 };
 
+// Largest file read; the suite's rights and workstation files hold a few
+// kilobytes.
+inline constexpr std::size_t MaxDataPacketBytes = 4 * 1024 * 1024;
+// Most values (rows times fields) a packet may hold in memory, so that a
+// small file of many fields and empty rows cannot fill it.
+inline constexpr std::size_t MaxDataPacketValues = 1'000'000;
+
 // The XML data packet form: DATAPACKET with METADATA/FIELDS/FIELD
 // (attrname, fieldtype, WIDTH) and ROWDATA/ROW, one attribute per value.
-// Raises DataPacketError for a missing or unreadable file, malformed XML,
-// a missing part of the form, or a value that does not read as its type.
+// Raises DataPacketError for a missing file, one that is not a regular file
+// of at most MaxDataPacketBytes or cannot be read, malformed XML, a missing
+// part of the form, a value that does not read as its type, a text longer
+// than its field's WIDTH in characters, or more than MaxDataPacketValues.
 DataPacket readDataPacket(const std::string& path);
+// The same for a file's content already read; `path` names it in errors.
+DataPacket parseDataPacket(std::string_view content, const std::string& path);
 
 // Writes the same form in UTF-8. Raises DataPacketError when a row does
 // not fit the fields or the file cannot be written.

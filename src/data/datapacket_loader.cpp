@@ -2,6 +2,7 @@
 
 #include "data/datapacket.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/row_store.h"
 
 namespace nb {
 
@@ -14,12 +15,25 @@ FieldDef fieldDefFor(const DataPacketField& field)
     switch (field.kind()) {
     case DataPacketValueKind::Text:
         def.type = FieldType::Text;
-        def.size = field.width > 0 ? field.width : 255;
+        // No width, no limit: the dataset would otherwise cut what it holds.
+        def.size = field.width;
         break;
     case DataPacketValueKind::Integer: def.type = FieldType::Integer; break;
     case DataPacketValueKind::Float: def.type = FieldType::Float; break;
     }
     return def;
+}
+
+// A dataset with fields of its own would cut a longer text to their size.
+void requireFits(const Field& field, const Value& value, const std::string& path, std::size_t row)
+{
+    if (field.type() != FieldType::Text || field.size() <= 0 || isNull(value))
+        return;
+    const std::string text = valueToText(value);
+    if (detail::utf8Prefix(text, static_cast<std::size_t>(field.size())).size() != text.size())
+        throw DataPacketError("\"" + path + "\" does not fit " + field.dataSet().name() + ": row "
+                              + std::to_string(row + 1) + ", field " + field.name() + " holds more than "
+                              + std::to_string(field.size()) + " characters");
 }
 
 } // namespace
@@ -35,6 +49,10 @@ void loadDataPacketInto(DataSet& dataSet, const std::string& path)
     std::vector<std::optional<std::size_t>> columnOfField;
     for (const Field* field : dataSet.fields())
         columnOfField.push_back(packet.fieldIndex(field->name()));
+    for (std::size_t row = 0; row < packet.rows.size(); ++row)
+        for (std::size_t i = 0; i < columnOfField.size(); ++i)
+            if (columnOfField[i])
+                requireFits(*dataSet.fields()[i], packet.rows[row][*columnOfField[i]], path, row);
 
     dataSet.createDataSet();
     std::vector<Value> values(dataSet.fieldCount());

@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using ShowFormFunction = std::int32_t (*)();
@@ -54,6 +58,11 @@ int main(int argc, char** argv)
             showInOwnApplication(showForm, argc, argv, termination);
         else
             showForm();
+#if defined(__SANITIZE_ADDRESS__)
+        // Blocks the module's libraries keep are reachable only while they
+        // are loaded: look for leaks before the unload makes them look lost.
+        __lsan_do_leak_check();
+#endif
     } catch (const nb::EDLLLoadError& e) {
         std::fprintf(stderr, "notebatch: cannot load %s: %s\n", path.c_str(), e.reason().c_str());
         return 1;

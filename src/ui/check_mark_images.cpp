@@ -1,16 +1,53 @@
 #include "ui/check_mark_images.h"
 
+#include "platform/bounded_file.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
 #include <stdexcept>
 
 namespace nb::ui {
+
+namespace {
+
+// A mark picture is a few hundred bytes; these bounds keep a wrong file
+// from filling memory, before and after decoding.
+constexpr std::size_t MaxPictureBytes = 1024 * 1024;
+constexpr int MaxPictureSide = 1024;
+
+QImage readPicture(const std::string& fileName)
+{
+    const std::string cannotOpen = "Cannot open file \"" + fileName + "\"";
+    std::optional<std::string> bytes;
+    try {
+        bytes = readBoundedFile(fileName, MaxPictureBytes);
+    } catch (const FileReadError& e) {
+        throw std::runtime_error(cannotOpen + ": " + e.what());
+    }
+    if (!bytes)
+        throw std::runtime_error(cannotOpen);
+
+    QByteArray data = QByteArray::fromStdString(*bytes);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide)
+        throw std::runtime_error(cannotOpen + ": the picture is larger than " + std::to_string(MaxPictureSide)
+                                 + " pixels a side");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error(cannotOpen);
+    return image;
+}
+
+} // namespace
 
 void CheckMarkImages::load(const std::string& fileName)
 {
     if (loaded_ >= images_.size())
         throw std::logic_error("Only three check-mark images are kept");
-    QImage image;
-    if (!image.load(QString::fromStdString(fileName)))
-        throw std::runtime_error("Cannot open file \"" + fileName + "\"");
+    QImage image = readPicture(fileName);
     images_[loaded_++] = std::move(image);
 }
 

@@ -15,7 +15,8 @@ public:
     enum Slot { Ticked = 0, Unticked = 1, Background = 2 };
 
     // Loads the next picture by bare file name, relative to the current
-    // folder; raises "Cannot open file ..." when it cannot be read.
+    // folder; raises "Cannot open file ..." when it cannot be read or is
+    // not a regular file of a sane size holding a picture of a sane size.
     void load(const std::string& fileName);
     const QImage& image(Slot slot) const { return images_[slot]; }
     void clear();

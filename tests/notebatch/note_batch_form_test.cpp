@@ -142,8 +142,9 @@ TEST_F(NoteBatchFormTest, ClosingRemembersTheBoxEvenWithoutTheLink)
 
 TEST_F(NoteBatchFormTest, AFailedWriteAtCloseIsReportedOnceAndDoesNotHoldTheWindow)
 {
-    std::filesystem::create_directory(ws.dir() + "Bill.ini");
     auto form = ws.open();
+    // Put in place after the start, which would refuse to read it.
+    std::filesystem::create_directory(ws.dir() + "Bill.ini");
     EXPECT_NO_THROW(form->FormClose());
     ASSERT_EQ(ws.ui.log.size(), 1u);
     EXPECT_EQ(ws.ui.log[0].rfind("error: ", 0), 0u);

@@ -1,13 +1,20 @@
 #include "platform/ini_file.h"
+#include "hostile_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace nb {
 namespace {
 
+using test::Hostile;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -152,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"KeepsCrLfOnReplace", "[s]\r\nk=1\r\n", "s", "k", "0", "[s]\r\nk=0\r\n"},
         WriteCase{"KeepsCrLfOnNewKeyAndSection", "[s]\r\nk=1\r\n", "t", "k", "0",
                   "[s]\r\nk=1\r\n\r\n[t]\r\nk=0\r\n"},
-        WriteCase{"CreatesFromEmptyFile", "", "s", "k", "v", "[s]\nk=v\n"}),
+        WriteCase{"CreatesFromEmptyFile", "", "s", "k", "v", "[s]\nk=v\n"},
+        // Found by the fuzzer: the new key joined the last line.
+        WriteCase{"AppendsKeyAfterALoneCarriageReturnAtTheEnd", "[a]\r\nx=1\r", "a", "y", "2",
+                  "[a]\r\nx=1\r\ny=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, WriteCreatesTheFileAndLeavesNoTemporaryBehind)
@@ -200,7 +210,192 @@ TEST_F(IniFileTest, RefusesTextThatWouldBreakTheLayout)
     EXPECT_THROW(ini.writeString("s", "k", "two\nlines"), std::invalid_argument);
     EXPECT_THROW(ini.writeString("s", "a=b", "v"), std::invalid_argument);
     EXPECT_THROW(ini.writeString("s]", "k", "v"), std::invalid_argument);
+    // "[k]=v" would read as a section line; the fuzzer found it.
+    EXPECT_THROW(ini.writeString("s", "[k]", "v"), std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+class HostileIniFileTest : public IniFileTest, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileIniFileTest, ReadAndWriteRefuseItNamingTheFile)
+{
+    test::makeHostile(path, GetParam(), IniFile::MaxFileBytes);
+    const test::FifoWatchdog watchdog(path);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+    const auto expectRefusal = [&](auto action) {
+        try {
+            action();
+            ADD_FAILURE() << "no error";
+        } catch (const IniFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    };
+    expectRefusal([&] { ini.readString("privite", "USERID", "none"); });
+    expectRefusal([&] { ini.sectionExists("privite"); });
+    expectRefusal([&] { ini.writeString("privite", "USERID", "A001"); });
+
+    // The write left the thing in the file's place as it was.
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileIniFileTest,
+                         ::testing::Values(Hostile::Fifo, Hostile::DevZeroLink, Hostile::Oversized,
+                                           Hostile::Directory),
+                         [](const auto& info) { return std::string(test::nameOf(info.param)); });
+
+TEST_F(IniFileTest, AFileOfTheLargestSizeStillReads)
+{
+    std::string content = "[s]\nk=v\n";
+    content += std::string(IniFile::MaxFileBytes - content.size(), ';');
+    writeFile(path, content);
+    EXPECT_EQ(ini.readString("s", "k"), "v");
+}
+
+// Bytes this process has read from files so far.
+std::uint64_t bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+TEST_F(IniFileTest, ManyKeysReadTheFileOnce)
+{
+    // A definition file padded with comments, read key by key as a start-up does.
+    std::string content = "[Lodmar]\n";
+    for (int i = 0; i < 20; ++i)
+        content += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    content += std::string(1024 * 1024, ';') + "\n";
+    writeFile(path, content);
+
+    const std::uint64_t before = bytesReadSoFar();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(ini.readInteger("Lodmar", "Key" + std::to_string(i), -1), i);
+    EXPECT_TRUE(ini.sectionExists("lodmar"));
+    EXPECT_LT(bytesReadSoFar() - before, 2 * content.size());
+
+    // A change on disk is still seen by the next read.
+    writeFile(path, "[Lodmar]\nKey0=7\n");
+    EXPECT_EQ(ini.readInteger("Lodmar", "Key0", -1), 7);
+}
+
+// The text in UTF-16 with its byte-order mark, as the platform's profile
+// functions write a Unicode profile file.
+std::string utf16(std::u16string_view text, bool littleEndian)
+{
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+class Utf16IniFileTest : public IniFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Utf16IniFileTest, ReadsAndWritesBackInUtf16)
+{
+    const bool littleEndian = GetParam();
+    writeFile(path, utf16(u"[privite]\r\nUSERID=應收\r\nDEPT=業務\U0001F600\r\n", littleEndian));
+    EXPECT_EQ(ini.readString("privite", "userid"), "應收");
+    EXPECT_EQ(ini.readString("PRIVITE", "DEPT"), "業務\U0001F600");
+
+    ini.writeString("privite", "USERID", "票據");
+    ini.writeBool("FormNoteBatch", "acc_check", true);
+    EXPECT_EQ(readFile(path),
+              utf16(u"[privite]\r\nUSERID=票據\r\nDEPT=業務\U0001F600\r\n\r\n[FormNoteBatch]\r\nacc_check=1\r\n",
+                    littleEndian));
+    EXPECT_EQ(ini.readString("privite", "USERID"), "票據");
+
+    // Text that UTF-16 cannot hold is refused, and the file stays as it was.
+    const std::string written = readFile(path);
+    EXPECT_THROW(ini.writeString("privite", "USERID", "\xFF"), std::invalid_argument);
+    EXPECT_EQ(readFile(path), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrder, Utf16IniFileTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "LittleEndian" : "BigEndian"); });
+
+TEST_F(IniFileTest, BrokenUtf16IsRefusedAndKept)
+{
+    // A lone high surrogate, then an odd number of bytes.
+    for (const std::string& broken : {utf16(u"[s]\r\nk=", true) + std::string("\x00\xD8", 2) + utf16(u"x", true).substr(2),
+                                      utf16(u"[s]\r\nk=v", true) + "\x41"}) {
+        writeFile(path, broken);
+        EXPECT_THROW(ini.readString("s", "k"), IniFileError);
+        EXPECT_THROW(ini.writeString("s", "k", "w"), IniFileError);
+        EXPECT_EQ(readFile(path), broken);
+    }
+}
+
+// Runs `write` in a child process that may change the files in `folder`
+// as their permissions say but may not create or rename anything in it:
+// as root the child drops to an unprivileged user (root would pass every
+// permission check), otherwise the folder loses its write permission.
+// Returns the child's exit code.
+int runWithoutFolderWrites(const std::filesystem::path& folder, const std::function<int()>& write)
+{
+    const bool root = ::geteuid() == 0;
+    std::filesystem::permissions(folder, root ? std::filesystem::perms(0755) : std::filesystem::perms(0555));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(90);
+        ::_exit(write());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Writable or not for the child of runWithoutFolderWrites.
+void makeWritableByChild(const std::string& file, bool writable)
+{
+    std::filesystem::permissions(file, std::filesystem::perms(writable ? 0666 : 0444));
+}
+
+TEST_F(IniFileTest, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
+{
+    writeFile(path, "; shared program folder\n[FormNoteBatch]\nacc_check=not yet\n");
+    makeWritableByChild(path, true);
+    const std::string unwritable = dir.file("Search.ini");
+    writeFile(unwritable, "[s]\nk=1\n");
+    makeWritableByChild(unwritable, false);
+    const std::string missing = dir.file("public.ini");
+
+    // 0: written; 1: refused with an error naming the file; 2: anything else.
+    const auto writeIn = [](const std::string& file) {
+        return [file] {
+            try {
+                IniFile(file).writeString("FormNoteBatch", "acc_check", "1");
+                return 0;
+            } catch (const IniFileError& e) {
+                return std::string(e.what()).find(file) != std::string::npos ? 1 : 2;
+            } catch (...) {
+                return 2;
+            }
+        };
+    };
+    EXPECT_EQ(runWithoutFolderWrites(dir.path(), writeIn(path)), 0);
+    EXPECT_EQ(readFile(path), "; shared program folder\n[FormNoteBatch]\nacc_check=1\n");
+    EXPECT_EQ(runWithoutFolderWrites(dir.path(), writeIn(unwritable)), 1);
+    EXPECT_EQ(readFile(unwritable), "[s]\nk=1\n");
+    EXPECT_EQ(runWithoutFolderWrites(dir.path(), writeIn(missing)), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
 
 using namespace nb::printpick;
 using nb::test::ProgramRun;
@@ -150,6 +152,27 @@ TEST_F(PrintPickProgramTest, WritesThePdfOfASavedDocumentInChineseType)
     const std::string pdf = nb::test::readFile(pdfPath());
     EXPECT_TRUE(pdf.starts_with("%PDF-"));
     EXPECT_NE(pdf.find("NotoSansCJK"), std::string::npos) << "the form's Chinese font is not embedded";
+}
+
+TEST_F(PrintPickProgramTest, WritesThePdfUnderANameThatIsNotUtf8)
+{
+    // Latin-1 bytes, as an older system names its files. Started without
+    // QProcess, which would pass the name on as UTF-8.
+    const std::string path = folder.file("cash\xe9-\xff.pdf");
+    const std::vector<std::string> args{kProgram, "FormNoteBatch", kDocument, "--pdf", path};
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, kProgram.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_TRUE(nb::test::readFile(path).starts_with("%PDF-"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_TRUE(entry.path().extension() != ".pdf" || entry.path() == path) << "also wrote " << entry.path();
 }
 
 TEST_F(PrintPickProgramTest, RefusesToStartWhileAnotherHoldsThePrintLock)

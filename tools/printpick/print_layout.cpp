@@ -162,13 +162,13 @@ std::unique_ptr<QTextDocument> layoutPrintDocument(const PrintDocument& document
 
 bool writePdf(QTextDocument& document, const QString& path)
 {
-    {
-        // QPdfWriter reports no failure of its own, so the file is tried first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return false;
-    }
-    QPdfWriter writer(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && writePdf(document, file);
+}
+
+bool writePdf(QTextDocument& document, QFileDevice& file)
+{
+    QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     // Printing a document without a page size of its own adds margins of 2 cm.
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -176,7 +176,8 @@ bool writePdf(QTextDocument& document, const QString& path)
     writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
     writer.setCreator(QStringLiteral("PrintPick"));
     document.print(&writer);
-    return QFile(path).size() > 0;
+    // QPdfWriter reports no failure of its own.
+    return file.flush() && file.size() > 0;
 }
 
 } // namespace nb::printpick

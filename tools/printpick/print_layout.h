@@ -2,6 +2,7 @@
 
 #include "printpick/print_document.h"
 
+#include <QFileDevice>
 #include <QFont>
 #include <QString>
 
@@ -23,5 +24,7 @@ std::unique_ptr<QTextDocument> layoutPrintDocument(const PrintDocument& document
 // Prints `document` to a PDF file on A4; false when the file could not be
 // written.
 bool writePdf(QTextDocument& document, const QString& path);
+// The same into a file already open for writing.
+bool writePdf(QTextDocument& document, QFileDevice& file);
 
 } // namespace nb::printpick

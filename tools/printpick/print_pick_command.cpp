@@ -8,10 +8,12 @@
 #include "printpick/print_pick_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTextDocument>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -65,7 +67,11 @@ int printDocument(const PrintPickOptions& options, const Reporter& report)
 
     if (!options.pdfPath.empty()) {
         const std::unique_ptr<QTextDocument> layout = layoutPrintDocument(*document);
-        if (!writePdf(*layout, QString::fromStdString(options.pdfPath)))
+        // The name goes to the system byte for byte: a QString would turn a
+        // name that is not UTF-8 into another one.
+        QFile pdf;
+        const int fd = ::open(options.pdfPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || !pdf.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || !writePdf(*layout, pdf))
             return report.fail(kPrintPdfFailed, QString(), "cannot write the PDF file '" + options.pdfPath + "'");
         return kPrintDone;
     }

@@ -1,4 +1,5 @@
 #include "data/datapacket.h"
+#include "platform/hostile_file.h"
 #include "platform/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(DataPacketWriteTest, WhatIsWrittenReadsBackTheSame)
 {
     TempDir dir;
     DataPacket packet;
-    packet.fields = {{"DEP_NO", "string", 10}, {"ACC_LINK", "string", 1}, {"COUNT", "i4", 0},
+    packet.fields = {{"DEP_NO", "string", 40}, {"ACC_LINK", "string", 1}, {"COUNT", "i4", 0},
                      {"RATE", "r8", 0},        {"FLAG", "boolean", 0}};
     packet.rows = {
         {std::string("D01"), std::string("Y"), std::int64_t{7}, 0.1, std::int64_t{1}},
@@ -81,7 +82,7 @@ TEST(DataPacketWriteTest, WhatIsWrittenReadsBackTheSame)
     const std::string text = readFile(dir.file("Vantrel.dat"));
     EXPECT_TRUE(text.starts_with(R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA>)"))
         << text;
-    EXPECT_NE(text.find(R"(<FIELD attrname="DEP_NO" fieldtype="string" WIDTH="10"/>)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(<FIELD attrname="DEP_NO" fieldtype="string" WIDTH="40"/>)"), std::string::npos) << text;
 
     const DataPacket back = readDataPacket(dir.file("Vantrel.dat"));
     ASSERT_EQ(back.fields.size(), packet.fields.size());
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DataPacketErrorTest,
     ::testing::Values(
         BadFileCase{"MissingFile", nullptr, "No such file"},
-        BadFileCase{"FolderInItsPlace", "<dir>", "Is a directory"},
+        BadFileCase{"FolderInItsPlace", "<dir>", "not a regular file"},
         BadFileCase{"Empty", "", "No document element"},
         BadFileCase{"MalformedXml", "<DATAPACKET><METADATA>", "at offset"},
         BadFileCase{"OtherRoot", "<PACKET/>", "no DATAPACKET"},
@@ -169,8 +170,85 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"BadFloat", R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="RATE" fieldtype="r8"/></FIELDS></METADATA><ROWDATA><ROW RATE="1,5"/></ROWDATA></DATAPACKET>)",
                     "'1,5' is not a valid floating point value"},
         BadFileCase{"BadBoolean", R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="B" fieldtype="boolean"/></FIELDS></METADATA><ROWDATA><ROW B="maybe"/></ROWDATA></DATAPACKET>)",
-                    "'maybe' is not a valid boolean value"}),
+                    "'maybe' is not a valid boolean value"},
+        // Cut to its width, the second row would grant FormNoteBatch every right.
+        BadFileCase{"FormNameOverItsWidth",
+                    R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="Form_name" fieldtype="string" WIDTH="13"/>)"
+                    R"(<FIELD attrname="S_INSERT" fieldtype="i4"/></FIELDS></METADATA><ROWDATA>)"
+                    R"(<ROW Form_name="FormNoteBatch" S_INSERT="0"/><ROW Form_name="FormNoteBatchOther" S_INSERT="1"/>)"
+                    R"(</ROWDATA></DATAPACKET>)",
+                    "row 2, field Form_name: the value has 18 characters, more than the field's WIDTH 13"},
+        BadFileCase{"AccountingLinkOverItsWidth",
+                    R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="DEP_NO" fieldtype="string" WIDTH="10"/>)"
+                    R"(<FIELD attrname="ACC_LINK" fieldtype="string" WIDTH="1"/></FIELDS></METADATA><ROWDATA>)"
+                    R"(<ROW DEP_NO="業務部" ACC_LINK="Yes"/></ROWDATA></DATAPACKET>)",
+                    "row 1, field ACC_LINK: the value has 3 characters, more than the field's WIDTH 1"},
+        BadFileCase{"NegativeWidth",
+                    R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="ACC_LINK" fieldtype="string" WIDTH="-1"/>)"
+                    R"(</FIELDS></METADATA><ROWDATA/></DATAPACKET>)",
+                    "field ACC_LINK: WIDTH -1 is out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataPacketReadTest, WidthCountsCharactersNotBytes)
+{
+    TempDir dir;
+    writeFile(dir.file("Vantrel.dat"),
+              R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="DEP_NO" fieldtype="string" WIDTH="3"/>)"
+              R"(</FIELDS></METADATA><ROWDATA><ROW DEP_NO="業務部"/></ROWDATA></DATAPACKET>)");
+    EXPECT_EQ(readDataPacket(dir.file("Vantrel.dat")).rows[0][0], Value(std::string("業務部")));
+}
+
+TEST(DataPacketWriteTest, RefusesATextOverItsWidth)
+{
+    TempDir dir;
+    DataPacket packet;
+    packet.fields = {{"ACC_LINK", "string", 1}};
+    packet.rows = {{std::string("Yes")}};
+    EXPECT_THROW(writeDataPacket(dir.file("Vantrel.dat"), packet), DataPacketError);
+}
+
+TEST(DataPacketReadTest, RefusesMoreValuesThanItMayHold)
+{
+    // A few bytes per empty row, a million values in memory.
+    std::string content = "<DATAPACKET><METADATA><FIELDS>";
+    for (int i = 0; i < 100; ++i)
+        content += R"(<FIELD attrname="F)" + std::to_string(i) + R"(" fieldtype="i4"/>)";
+    content += "</FIELDS></METADATA><ROWDATA>";
+    for (std::size_t i = 0; i <= MaxDataPacketValues / 100; ++i)
+        content += "<ROW/>";
+    content += "</ROWDATA></DATAPACKET>";
+    try {
+        parseDataPacket(content, "Power.dat");
+        FAIL() << "read succeeded";
+    } catch (const DataPacketError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Power.dat\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("row 10001: more than 1000000 values"), std::string::npos) << e.what();
+    }
+}
+
+class HostileDataPacketTest : public ::testing::TestWithParam<test::Hostile> {};
+
+TEST_P(HostileDataPacketTest, IsRefusedNamingTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("Power.dat");
+    test::makeHostile(path, GetParam(), MaxDataPacketBytes);
+    const test::FifoWatchdog watchdog(path);
+    try {
+        readDataPacket(path);
+        FAIL() << "read succeeded";
+    } catch (const DataPacketError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+        const char* reason = GetParam() == test::Hostile::Oversized ? "larger than" : "not a regular file";
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileDataPacketTest,
+                         ::testing::Values(test::Hostile::Fifo, test::Hostile::DevZeroLink,
+                                           test::Hostile::Oversized, test::Hostile::Directory),
+                         [](const auto& info) { return std::string(test::nameOf(info.param)); });
 
 } // namespace
 } // namespace nb

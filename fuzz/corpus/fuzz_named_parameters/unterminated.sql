@@ -1,0 +1,1 @@
+update T set A = :a, B = ':' || :b_2 where C = "unterminated
