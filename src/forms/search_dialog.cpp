@@ -5,6 +5,7 @@
 #include "platform/silent_abort.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -55,18 +56,16 @@ bool SearchDialog::Execute()
 
 void SearchDialog::FormActivate()
 {
-    const std::string iniPath = hostDir_ + "Search.ini";
-    if (std::filesystem::exists(iniPath)) {
-        IniFile ini(iniPath);
-        state_.LastComboIndex = ini.readInteger(TableName, "Combo", 0);
-        // A mode beyond the three is taken as the nearest one, as a radio
-        // group would, rather than showing none and writing -1 back.
-        RadioGroup1 = std::clamp(ini.readInteger(TableName, "Radio", 0), int{WholeText}, int{Substring});
-        Edit1 = ini.readString(TableName, "Edit");
+    // The field choice is set up even when the remembered settings or the
+    // source cannot be read; the first failure is reported afterwards.
+    std::exception_ptr failure;
+    try {
+        readRememberedSettings();
+    } catch (...) {
+        failure = std::current_exception();
     }
     ComboBox1.clear();
     ComboBox2.clear();
-    // The field choice is set even when the source cannot be shown.
     try {
         SearchSource->setDataSet(SourceDataSet);
         for (const Field* field : SourceDataSet->fields()) {
@@ -74,10 +73,25 @@ void SearchDialog::FormActivate()
             ComboBox2.push_back(field->name());
         }
     } catch (...) {
-        selectCombo(state_.LastComboIndex);
-        throw;
+        if (!failure)
+            failure = std::current_exception();
     }
     selectCombo(state_.LastComboIndex);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void SearchDialog::readRememberedSettings()
+{
+    const std::string iniPath = hostDir_ + "Search.ini";
+    if (!std::filesystem::exists(iniPath))
+        return;
+    IniFile ini(iniPath);
+    state_.LastComboIndex = ini.readInteger(TableName, "Combo", 0);
+    // A mode beyond the three is taken as the nearest one, as a radio
+    // group would, rather than showing none and writing -1 back.
+    RadioGroup1 = std::clamp(ini.readInteger(TableName, "Radio", 0), int{WholeText}, int{Substring});
+    Edit1 = ini.readString(TableName, "Edit");
 }
 
 void SearchDialog::selectCombo(int index)

@@ -64,6 +64,7 @@ public:
 
 private:
     void selectCombo(int index);
+    void readRememberedSettings();
     std::string searchPattern() const;
     void retitleColumns();
 
