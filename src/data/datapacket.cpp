@@ -1,5 +1,6 @@
 #include "data/datapacket.h"
 
+#include "platform/ascii_names.h"
 #include "platform/bounded_file.h"
 
 #include <pugixml.hpp>
@@ -17,30 +18,6 @@
 namespace nb {
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string lowered(std::string_view name)
-{
-    std::string result(name);
-    for (char& c : result)
-        c = lowerAscii(c);
-    return result;
-}
 
 std::string quoted(const std::string& path)
 {
@@ -139,7 +116,7 @@ std::vector<DataPacketField> readFields(const std::string& path, const pugi::xml
         field.fieldType = node.attribute("fieldtype").value();
         if (field.name.empty())
             throwInvalid(path, "a FIELD has no attrname");
-        if (!names.insert(lowered(field.name)).second)
+        if (!names.insert(loweredName(field.name)).second)
             throwInvalid(path, "field " + field.name + " is defined twice");
         if (const auto width = node.attribute("WIDTH")) {
             try {

@@ -6,6 +6,7 @@
 #include "forms/operation_rights.h"
 #include "forms/user_interface.h"
 #include "platform/ini_file.h"
+#include "platform/text_encoding.h"
 
 #include <optional>
 #include <string_view>
@@ -16,52 +17,9 @@ namespace {
 
 constexpr const char* kAccCheckKey = "acc_check";
 
-// The number of characters of well-formed UTF-8 text (no overlong forms,
-// surrogates or values past U+10FFFF); none for anything else.
-std::optional<std::size_t> utf8Characters(std::string_view text)
-{
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++characters) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-            smallest = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return std::nullopt;
-        i += length;
-    }
-    return characters;
-}
-
 std::optional<std::string> unstorable(const std::string& setting, const std::string& value)
 {
-    const auto characters = utf8Characters(value);
+    const auto characters = utf8Length(value);
     if (!characters)
         return "工作站設定 " + setting + " 不是有效的 UTF-8 文字";
     if (*characters > kStoredSettingLength)

@@ -1,5 +1,6 @@
 #include "platform/date_settings.h"
 
+#include "platform/ascii_names.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 
@@ -10,11 +11,6 @@
 namespace nb {
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 
 // The order in which 'y', 'm' and 'd' first appear, e.g. "MDY" or "dd/MM/yyyy".
 std::optional<DateOrder> dateOrderFrom(std::string_view text)

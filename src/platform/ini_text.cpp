@@ -1,5 +1,7 @@
 #include "platform/ini_text.h"
 
+#include "platform/ascii_names.h"
+
 #include <vector>
 
 namespace nb::ini {
@@ -8,30 +10,6 @@ namespace {
 
 constexpr std::string_view Blanks = " \t";
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view name)
-{
-    std::string result(name);
-    for (char& c : result)
-        c = lowerAscii(c);
-    return result;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // One line of the text: [begin, contentEnd) is its text without the line
 // break, [contentEnd, end) the break itself ("\n", "\r\n" or nothing).
@@ -160,7 +138,7 @@ IniIndex::IniIndex(std::string_view text)
     forEachLine(text, [&](const LineSpan& line) {
         const auto content = text.substr(line.begin, line.contentEnd - line.begin);
         if (const auto name = sectionName(content)) {
-            const auto [entry, isNew] = m_sections.try_emplace(lowered(*name));
+            const auto [entry, isNew] = m_sections.try_emplace(loweredName(*name));
             current = isNew ? &entry->second : nullptr;
             return true;
         }
@@ -168,22 +146,22 @@ IniIndex::IniIndex(std::string_view text)
             return true;
         const auto equals = content.find('=');
         if (equals != std::string_view::npos)
-            current->try_emplace(lowered(trimmed(content.substr(0, equals))), content.substr(valueOffset(content, equals)));
+            current->try_emplace(loweredName(trimmed(content.substr(0, equals))), content.substr(valueOffset(content, equals)));
         return true;
     });
 }
 
 bool IniIndex::hasSection(std::string_view section) const
 {
-    return m_sections.contains(lowered(section));
+    return m_sections.contains(loweredName(section));
 }
 
 std::optional<std::string_view> IniIndex::value(std::string_view section, std::string_view key) const
 {
-    const auto keys = m_sections.find(lowered(section));
+    const auto keys = m_sections.find(loweredName(section));
     if (keys == m_sections.end())
         return std::nullopt;
-    const auto found = keys->second.find(lowered(key));
+    const auto found = keys->second.find(loweredName(key));
     if (found == keys->second.end())
         return std::nullopt;
     return found->second;

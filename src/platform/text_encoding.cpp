@@ -144,4 +144,13 @@ std::optional<std::string> encodeText(std::string text, TextEncoding encoding)
     return text;
 }
 
+std::optional<std::size_t> utf8Length(std::string_view text)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters)
+        if (!nextCodePoint(text, i))
+            return std::nullopt;
+    return characters;
+}
+
 } // namespace nb

@@ -25,4 +25,8 @@ std::optional<DecodedText> decodeText(std::string bytes);
 // mark; nothing when the text is not valid UTF-8 and must be converted.
 std::optional<std::string> encodeText(std::string text, TextEncoding encoding);
 
+// The number of characters of well-formed UTF-8 text (no overlong forms,
+// surrogates or values past U+10FFFF); nothing for anything else.
+std::optional<std::size_t> utf8Length(std::string_view text);
+
 } // namespace nb

@@ -6,13 +6,6 @@
 
 namespace nb::detail {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 FetchSink::FetchSink(const RowLayout& layout, const std::vector<FieldDef>& defs, std::uint32_t& nextRowId)
     : layout_(layout), defs_(defs), nextRowId_(nextRowId), builder_(layout)
 {

@@ -2,6 +2,7 @@
 
 #include "data/dataset/provider.h"
 #include "data/dataset/row_store.h"
+#include "platform/ascii_names.h"
 
 #include <cstdint>
 #include <string>
@@ -41,7 +42,6 @@ private:
     RowSet result_;
 };
 
-// Equal names without regard to ASCII letter case.
-bool sameName(std::string_view a, std::string_view b);
+using nb::sameName;
 
 } // namespace nb::detail

@@ -52,9 +52,4 @@ std::size_t endOfLiteralOrComment(std::string_view text, std::size_t at)
     return opensComment(text, at) ? endOfComment(text, at) : endOfQuoted(text, at);
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 } // namespace nb::fb

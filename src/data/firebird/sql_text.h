@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ascii_names.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -14,7 +16,6 @@ bool opensLiteralOrComment(std::string_view text, std::size_t at);
 std::size_t endOfLiteralOrComment(std::string_view text, std::size_t at);
 bool opensComment(std::string_view text, std::size_t at);
 
-// Names (parameters, columns, settings) match without regard to case.
-bool sameName(std::string_view a, std::string_view b);
+using nb::sameName;
 
 } // namespace nb::fb
