@@ -42,7 +42,9 @@ int runWorkstation(const std::string& dir, int documents, FILE* out)
         lines.fieldByName("ADVDATE").setAsString(kDate);
         lines.fieldByName("AMOUNT").setAsFloat(100);
         lines.fieldByName("CURRAMT").setAsFloat(100);
-        lines.fieldByName("CHECKED").setAsString("T");
+        // Unticked: a ticked line must be a note of the document's account
+        // that no other document holds, and these documents have none.
+        lines.fieldByName("CHECKED").setAsString("F");
         lines.post();
         form.clickButton("dbSBtnSave");
         std::fprintf(out, "%s\n", form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString().c_str());

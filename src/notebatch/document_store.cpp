@@ -2,13 +2,33 @@
 
 #include "data/dataset/dataset.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
+#include "notebatch/candidates.h"
 
 #include <stdexcept>
 
 namespace nb {
 
 namespace {
+
+// A lock waits for the save that holds it; once that one has committed the
+// engine answers with an update conflict, and asking again in the same
+// transaction then takes the lock and sees what the other save stored.
+constexpr int kMaxLockAttempts = 50;
+
+template <typename Work>
+auto retryingConflicts(Work work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const fb::DatabaseError& e) {
+            if (!e.isUpdateConflict() || attempt == kMaxLockAttempts)
+                throw;
+        }
+    }
+}
 
 void runOnce(fb::Query& query, std::initializer_list<const char*> lines, const std::string& documentNo)
 {
@@ -78,15 +98,111 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
 {
     requireNoOpenTransaction();
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    const std::string accountId = header.fieldByName("ACNT_ID").asString();
     fb::TransactionGuard transaction(connection_);
+    const bool accountLocked = lockAccount(accountId);
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
                 documentNo);
     runOnce(queries_.lineDelete, {"delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID"}, documentNo);
     // For a new document the insert fails on the key when the number is taken.
     insertHeader(header, documentNo);
-    insertMarkedLines(lines, header, userId);
+    if (insertMarkedLines(lines, header, userId) > 0) {
+        // An account the bank list no longer holds has no row to lock: its
+        // notes are locked one by one instead.
+        if (!accountLocked)
+            lockWrittenNotes(documentNo);
+        checkWrittenNotes(documentNo, accountId, normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_));
+        checkNotesHeldOnce(documentNo);
+    }
     transaction.commit();
+}
+
+bool DocumentStore::lockAccount(const std::string& accountId)
+{
+    fb::Query& q = queries_.headerDelete;
+    return retryingConflicts([&] {
+        q.close();
+        q.clearSql();
+        q.addLine("select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock");
+        q.setParam("ACNT_ID", accountId);
+        q.open();
+        const bool found = !q.eof();
+        q.close();
+        return found;
+    });
+}
+
+void DocumentStore::lockWrittenNotes(const std::string& documentNo)
+{
+    fb::Query& q = queries_.headerDelete;
+    retryingConflicts([&] {
+        q.close();
+        q.clearSql();
+        q.addLine("select ID from CHKRCV");
+        q.addLine(" where ID in (select CHK_ID from NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID)");
+        q.addLine(" with lock");
+        q.setParam("MASTERBILLID", documentNo);
+        // Rows are locked as they are fetched.
+        for (q.open(); !q.eof(); q.next()) {
+        }
+        q.close();
+        return true;
+    });
+}
+
+void DocumentStore::checkWrittenNotes(const std::string& documentNo, const std::string& accountId,
+                                      const std::string& billDate)
+{
+    fb::Query& q = queries_.headerDelete;
+    q.close();
+    q.clearSql();
+    q.addLine("select first 1 s.CHK_ID, c.ID, c.TRNACNT_ID, c.ADVDATE");
+    q.addLine(" from NOTEBATCH_SUB s left join CHKRCV c on c.ID = s.CHK_ID");
+    q.addLine(" where s.MASTERBILLID = :MASTERBILLID");
+    q.addLine("   and (c.ID is null or c.TRNACNT_ID is distinct from :ACNT_ID");
+    q.addLine("        or c.ADVDATE is null or c.ADVDATE > :BILL_DATE");
+    // The amounts as listed, to the cent.
+    q.addLine("        or abs(coalesce(c.AMOUNT, 0) - coalesce(s.AMOUNT, 0)) >= 0.005");
+    q.addLine("        or abs(coalesce(c.CURRAMT, 0) - coalesce(s.CURRAMT, 0)) >= 0.005)");
+    q.addLine(" order by s.CHK_ID");
+    q.setParam("MASTERBILLID", documentNo);
+    q.setParam("ACNT_ID", accountId);
+    q.setParam("BILL_DATE", billDate);
+    q.open();
+    if (q.eof())
+        return;
+    const std::string note = "票據 " + q.field(std::size_t{0}).asString();
+    const std::string dueDate = q.field(3).asString();
+    std::string why;
+    if (q.field(1).isNull())
+        why = note + " 已不存在";
+    else if (q.field(2).asString() != accountId)
+        why = note + " 不是託收於銀行帳戶 " + accountId + " 的票據";
+    else if (q.field(3).isNull() || dueDate > billDate)
+        why = note + " 的預兌日期 " + dueDate + " 晚於兌現日期 " + billDate;
+    else
+        why = note + " 的金額與應收票據資料不符";
+    q.close();
+    throw DocumentRefused(why);
+}
+
+void DocumentStore::checkNotesHeldOnce(const std::string& documentNo)
+{
+    fb::Query& q = queries_.headerDelete;
+    q.close();
+    q.clearSql();
+    q.addLine("select first 1 s.CHK_ID, o.MASTERBILLID");
+    q.addLine(" from NOTEBATCH_SUB s join NOTEBATCH_SUB o on o.CHK_ID = s.CHK_ID");
+    q.addLine(" where s.MASTERBILLID = :MASTERBILLID and o.MASTERBILLID <> :MASTERBILLID");
+    q.addLine(" order by s.CHK_ID, o.MASTERBILLID");
+    q.setParam("MASTERBILLID", documentNo);
+    q.open();
+    if (q.eof())
+        return;
+    const std::string why = heldNoteMessage(q.field(std::size_t{0}).asString(), q.field(1).asString());
+    q.close();
+    throw DocumentRefused(why);
 }
 
 void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
@@ -112,10 +228,10 @@ void DocumentStore::insertHeader(const DataSet& header, const std::string& docum
     q.execSql();
 }
 
-void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId)
+std::size_t DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId)
 {
     if (!lines.active() || lines.isEmpty())
-        return;
+        return 0;
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
     const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
@@ -140,8 +256,9 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
         const Field& field;
     };
     std::vector<Bound> texts;
-    for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
+    for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "KEYINTIME", "CHECKED"})
         texts.push_back({name, lines.fieldByName(name)});
+    const Field& memo = lines.fieldByName("REMARK");
     std::vector<Bound> amounts;
     for (const char* name : {"AMOUNT", "RATE", "CURRAMT"})
         amounts.push_back({name, lines.fieldByName(name)});
@@ -149,6 +266,7 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     const Field& dueDate = lines.fieldByName("EXPDATE");
     const Field& cashDate = lines.fieldByName("ADVDATE");
 
+    std::size_t written = 0;
     lines.first();
     ControlsDisabledScope quiet(lines);
     for (; !lines.eof(); lines.next()) {
@@ -156,12 +274,17 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
             continue;
         for (const Bound& bound : texts)
             q.setParam(bound.param, bound.field.asString());
+        // The list's note of another document holding the note is no memo.
+        const std::string memoText = memo.asString();
+        q.setParam("REMARK", holderInMemo(memoText) ? std::string() : memoText);
         q.setParam("EXPDATE", normalisedDate(dueDate.asString(), settings_));
         q.setParam("ADVDATE", normalisedDate(cashDate.asString(), settings_));
         for (const Bound& bound : amounts)
             q.setParam(bound.param, storedAmount(bound.field));
         q.execSql();
+        ++written;
     }
+    return written;
 }
 
 void DocumentStore::remove(const std::string& documentNo)

@@ -92,6 +92,7 @@ TEST(VoucherLinkTest, AWorkstationWithoutTheLinkRemovesTheVoucherAtEverySave)
     Workstation ws;
     ws.writeWorkstationRecord("D01", "N");
     ws.writeFile("Bill.ini", "[FormNoteBatch]\nacc_check=1\n");
+    ws.addNote("CK1", "B1", "2024/04/20", 100);
     ws.addDocument(kDocument, "2024/04/30", {{"CK1", "T", 100}});
     addVouchers(ws);
     auto form = ws.open();
