@@ -1,3 +1,4 @@
+#include "clerkmessage/clerk_message.h"
 #include "notebatchtoacc/transfer_command.h"
 #include "platform/host_dir.h"
 
@@ -5,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
-    return nb::voucher::runTransferCommand(std::vector<std::string>(argv + 1, argv + argc), nb::HostDir(), std::cout,
-                                           std::cerr);
+    using namespace nb::voucher;
+    return runTransferCommand(std::vector<std::string>(argv + 1, argv + argc), nb::HostDir(), std::cout, std::cerr,
+                              nb::clerkMessageWindow(kTransferTitle));
 }
