@@ -30,6 +30,7 @@ void NoteBatchForm::wireRules()
     };
     CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
     CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
+    voucherLink_.onBuilderEnded = [this](const std::string& documentNo) { voucherBuilderEnded(documentNo); };
 }
 
 // --- New document and cashing date ---
@@ -216,6 +217,18 @@ void NoteBatchForm::SyncVoucher()
 {
     voucherLink_.sync(headerText("MASTERBILLID"), CheckBox1.checked());
     ShowVoucher();
+}
+
+void NoteBatchForm::voucherBuilderEnded(const std::string& documentNo)
+{
+    if (!CDS_NoteBatchMaster.active() || headerText("MASTERBILLID") != documentNo)
+        return;
+    // Heard of outside any handler of the window: its error box is here.
+    try {
+        ShowVoucher();
+    } catch (const std::exception& e) {
+        ui().showError(e.what());
+    }
 }
 
 } // namespace nb
