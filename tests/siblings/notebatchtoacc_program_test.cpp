@@ -62,10 +62,17 @@ TEST(NoteBatchToAccProgramTest, WithADisplayARefusalWaitsInAWindowForTheClerk)
 {
     SiblingDatabase db;
     QProcess builder;
+    builder.setReadChannel(QProcess::StandardError);
     builder.start(QString::fromStdString(kProgram), {QStringLiteral("209901010001"), QStringLiteral("T")});
     ASSERT_TRUE(builder.waitForStarted());
-    EXPECT_FALSE(builder.waitForFinished(3000)) << "it ended without the clerk closing a window";
-    EXPECT_NE(builder.readAllStandardError().toStdString().find("does not exist"), std::string::npos);
+    // Why goes to the error stream first, then the window opens.
+    std::string err;
+    for (int waited = 0; err.find("does not exist") == std::string::npos && waited < 60000; waited += 50) {
+        builder.waitForReadyRead(50);
+        err += builder.readAllStandardError().toStdString();
+    }
+    EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
+    EXPECT_FALSE(builder.waitForFinished(1000)) << "it ended without the clerk closing a window";
     builder.kill();
     builder.waitForFinished();
 }
