@@ -2,24 +2,23 @@
 
 #include "data/dataset/dataset.h"
 #include "data/firebird/query.h"
-#include "notebatch/document_store.h"
+#include "notebatch/due_notes.h"
+#include "notebatch/held_notes.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace nb {
 
 namespace {
 
-// Notes held by other stored documents: CHK_ID and the holding document.
-using HeldNotes = std::map<std::string, std::string>;
-
 // Where each copied value comes from and goes to, looked up once per load.
 class CandidateCopier {
 public:
-    CandidateCopier(const fb::Query& query, const DataSet& lines, const NewLineStamp& stamp, const HeldNotes& held)
-        : query_(query), stamp_(stamp), held_(held), width_(lines.fieldCount())
+    CandidateCopier(const DueNotes& notes, const DataSet& lines, const NewLineStamp& stamp)
+        : notes_(notes), query_(notes.note()), stamp_(stamp), width_(lines.fieldCount())
     {
         for (const auto& [field, column] : kTextColumns)
             texts_.push_back({lines.fieldByName(field).index(), columnIndex(column)});
@@ -29,8 +28,9 @@ public:
         entryTime_ = lines.fieldByName("KEYINTIME").index();
         checked_ = lines.fieldByName("CHECKED").index();
         memo_ = lines.fieldByName("REMARK").index();
-        noteId_ = lines.fieldByName("CHK_ID").index();
         id_ = columnIndex("ID");
+        // Taken once: the lines of one list are entered together.
+        entryTimeText_ = stamp.entryTime();
     }
 
     // The line a note becomes, in the line set's field order.
@@ -48,10 +48,10 @@ public:
         for (const auto& [field, column] : texts_)
             line[field] = query_.field(column).asString();
         line[documentNo_] = stamp_.documentNo;
-        line[entryTime_] = stamp_.entryTime();
+        line[entryTime_] = entryTimeText_;
         line[checked_] = std::string("F");
-        if (const auto holder = held_.find(std::get<std::string>(line[noteId_])); holder != held_.end())
-            line[memo_] = heldMemo(holder->second);
+        if (const auto holder = notes_.holder())
+            line[memo_] = heldMemo(*holder);
         return line;
     }
 
@@ -71,42 +71,19 @@ private:
         throw std::runtime_error(query_.name() + ": Field '" + std::string(name) + "' not found");
     }
 
+    const DueNotes& notes_;
     const fb::Query& query_;
     const NewLineStamp& stamp_;
-    const HeldNotes& held_;
     std::size_t width_;
     std::vector<std::pair<std::size_t, std::size_t>> texts_;
     std::vector<std::pair<std::size_t, std::size_t>> amounts_;
     std::size_t documentNo_ = 0;
     std::size_t entryTime_ = 0;
+    std::string entryTimeText_;
     std::size_t checked_ = 0;
     std::size_t memo_ = 0;
-    std::size_t noteId_ = 0;
     std::size_t id_ = 0;
 };
-
-// Which of the account's due notes are on stored documents other than
-// `documentNo`, each with the first such document by number.
-HeldNotes readHeldNotes(fb::Query& query, const std::string& accountId, const std::string& cashingDate,
-                        const std::string& documentNo)
-{
-    query.close();
-    query.clearSql();
-    query.addLine("select s.CHK_ID, min(s.MASTERBILLID) from NOTEBATCH_SUB s");
-    query.addLine(" join CHKRCV c on c.ID = s.CHK_ID");
-    query.addLine(" where c.ADVDATE <= :ADVDATE and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1'");
-    query.addLine("   and s.MASTERBILLID <> :MASTERBILLID");
-    query.addLine(" group by s.CHK_ID");
-    query.setParam("ADVDATE", cashingDate);
-    query.setParam("ACNT_ID", accountId);
-    query.setParam("MASTERBILLID", documentNo);
-    HeldNotes held;
-    for (query.open(); !query.eof(); query.next())
-        held.emplace(query.field(std::size_t{0}).asString(), query.field(std::size_t{1}).asString());
-    return held;
-}
-
-constexpr std::string_view kHeldMemoPrefix = "已在兌現單 ";
 
 } // namespace
 
@@ -126,20 +103,12 @@ std::optional<BankAccountNames> findBankAccount(fb::Query& query, const std::str
 Candidates readCandidates(fb::Query& query, const DataSet& lines, const std::string& accountId,
                           const std::string& cashingDate, const std::string& documentNo, const NewLineStamp& stamp)
 {
-    const HeldNotes held = readHeldNotes(query, accountId, cashingDate, documentNo);
-    query.close();
-    query.clearSql();
-    query.addLine("select * from CHKRCV ");
-    query.addLine(" where ADVDATE <= :ADVDATE");
-    query.addLine(" and TRNACNT_ID = :ACNT_ID and CHK_TYPE = '1' ");
-    query.setParam("ADVDATE", cashingDate);
-    query.setParam("ACNT_ID", accountId);
-    query.open();
+    DueNotes notes(query, accountId, cashingDate, documentNo);
     Candidates candidates;
-    if (query.field("ID").isNull())
+    if (notes.atEnd())
         return candidates;
-    const CandidateCopier copier(query, lines, stamp, held);
-    for (; !query.eof(); query.next())
+    const CandidateCopier copier(notes, lines, stamp);
+    for (; !notes.atEnd(); notes.next())
         candidates.lines.push_back(copier.line());
     return candidates;
 }
@@ -155,23 +124,6 @@ void showCandidates(DataSet& lines, const Candidates& candidates)
             lines.appendRecord(line);
     }
     lines.first();
-}
-
-std::string heldMemo(const std::string& holder)
-{
-    return std::string(kHeldMemoPrefix) + holder;
-}
-
-std::optional<std::string> holderInMemo(const std::string& memo)
-{
-    if (memo.size() <= kHeldMemoPrefix.size() || !memo.starts_with(kHeldMemoPrefix))
-        return std::nullopt;
-    return memo.substr(kHeldMemoPrefix.size());
-}
-
-std::string heldNoteMessage(const std::string& noteId, const std::string& holder)
-{
-    return "票據 " + noteId + " 已在兌現單 " + holder + "，不可重複兌現";
 }
 
 } // namespace nb

@@ -3,7 +3,6 @@
 #include "data/value.h"
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,14 +47,5 @@ Candidates readCandidates(fb::Query& query, const DataSet& lines, const std::str
 // Puts the candidates in place of every line, the first one current; the
 // grid hears of the new lines once.
 void showCandidates(DataSet& lines, const Candidates& candidates);
-
-// The memo of a listed note that the stored document `holder` holds. It is
-// longer than the stored memo column, so it never comes from the database.
-std::string heldMemo(const std::string& holder);
-// The holding document named by such a memo, or nothing for any other memo.
-std::optional<std::string> holderInMemo(const std::string& memo);
-
-// What the clerk is told when a note on another document is to be cashed.
-std::string heldNoteMessage(const std::string& noteId, const std::string& holder);
 
 } // namespace nb

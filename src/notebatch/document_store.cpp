@@ -4,9 +4,13 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
-#include "notebatch/candidates.h"
+#include "data/money.h"
+#include "notebatch/due_notes.h"
+#include "notebatch/held_notes.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace nb {
 
@@ -94,27 +98,55 @@ void DocumentStore::requireNoOpenTransaction() const
         throw std::logic_error("SQLConnection2: a transaction is already active; nothing was written");
 }
 
+// A line the save is to write, as the check against the notes reads it.
+struct DocumentStore::MarkedLine {
+    std::string note;
+    double amount = 0;
+    double localAmount = 0;
+};
+
+// Read in place, so that the cursor and the grid stay where they are.
+std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet& lines)
+{
+    std::vector<MarkedLine> marked;
+    if (!lines.active())
+        return marked;
+    const std::size_t checked = lines.fieldByName("CHECKED").index();
+    const std::size_t note = lines.fieldByName("CHK_ID").index();
+    const std::size_t amount = lines.fieldByName("AMOUNT").index();
+    const std::size_t local = lines.fieldByName("CURRAMT").index();
+    for (std::size_t row = 0; row < lines.recordCount(); ++row)
+        if (isMarked(lines.textAt(row, checked)))
+            marked.push_back({lines.textAt(row, note), valueToDouble(lines.valueAt(row, amount)),
+                              valueToDouble(lines.valueAt(row, local))});
+    return marked;
+}
+
 void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
 {
     requireNoOpenTransaction();
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     const std::string accountId = header.fieldByName("ACNT_ID").asString();
+    const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
+    // Checked before anything is written, with the account's other saves
+    // waiting: none of them can take one of these notes until the commit.
     const bool accountLocked = lockAccount(accountId);
+    if (!marked.empty()) {
+        // An account the bank list no longer holds has no row to lock: its
+        // notes are locked instead.
+        if (!accountLocked)
+            lockNotes(marked);
+        checkAgainstNotes(marked, documentNo, accountId,
+                          normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_));
+    }
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
                 documentNo);
     runOnce(queries_.lineDelete, {"delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID"}, documentNo);
     // For a new document the insert fails on the key when the number is taken.
     insertHeader(header, documentNo);
-    if (insertMarkedLines(lines, header, userId) > 0) {
-        // An account the bank list no longer holds has no row to lock: its
-        // notes are locked one by one instead.
-        if (!accountLocked)
-            lockWrittenNotes(documentNo);
-        checkWrittenNotes(documentNo, accountId, normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_));
-        checkNotesHeldOnce(documentNo);
-    }
+    insertMarkedLines(lines, header, userId);
     transaction.commit();
 }
 
@@ -133,76 +165,79 @@ bool DocumentStore::lockAccount(const std::string& accountId)
     });
 }
 
-void DocumentStore::lockWrittenNotes(const std::string& documentNo)
+void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
 {
+    // In one order everywhere, so that two saves never wait for each other
+    // both ways.
+    std::vector<std::string> notes;
+    for (const MarkedLine& line : marked)
+        notes.push_back(line.note);
+    std::sort(notes.begin(), notes.end());
     fb::Query& q = queries_.headerDelete;
-    retryingConflicts([&] {
-        q.close();
-        q.clearSql();
-        q.addLine("select ID from CHKRCV");
-        q.addLine(" where ID in (select CHK_ID from NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID)");
-        q.addLine(" with lock");
-        q.setParam("MASTERBILLID", documentNo);
-        // Rows are locked as they are fetched.
-        for (q.open(); !q.eof(); q.next()) {
-        }
-        q.close();
-        return true;
-    });
+    q.close();
+    q.clearSql();
+    q.addLine("select ID from CHKRCV where ID = :ID with lock");
+    for (const std::string& note : notes) {
+        retryingConflicts([&] {
+            q.close();
+            q.setParam("ID", note);
+            q.open();
+            q.close();
+            return true;
+        });
+    }
 }
 
-void DocumentStore::checkWrittenNotes(const std::string& documentNo, const std::string& accountId,
-                                      const std::string& billDate)
+void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
+                                      const std::string& accountId, const std::string& billDate)
+{
+    std::unordered_map<std::string, const MarkedLine*> unseen;
+    for (const MarkedLine& line : marked)
+        unseen.emplace(line.note, &line);
+    fb::Query& q = queries_.headerDelete;
+    for (DueNotes due(q, accountId, billDate, documentNo); !due.atEnd() && !unseen.empty(); due.next()) {
+        const auto at = unseen.find(due.id());
+        if (at == unseen.end())
+            continue;
+        const MarkedLine& line = *at->second;
+        if (const auto holder = due.holder())
+            throw DocumentRefused(heldNoteMessage(line.note, *holder));
+        // The amounts as listed, to the cent.
+        if (toCents(due.note().field("AMOUNT").asFloat()) != toCents(line.amount)
+            || toCents(due.note().field("CURRAMT").asFloat()) != toCents(line.localAmount))
+            throw DocumentRefused("票據 " + line.note + " 的金額與應收票據資料不符");
+        unseen.erase(at);
+    }
+    q.close();
+    if (unseen.empty())
+        return;
+    std::string first = unseen.begin()->first;
+    for (const auto& [note, line] : unseen)
+        first = std::min(first, note);
+    throw DocumentRefused(whyNotDue(first, accountId, billDate));
+}
+
+std::string DocumentStore::whyNotDue(const std::string& noteId, const std::string& accountId,
+                                     const std::string& billDate)
 {
     fb::Query& q = queries_.headerDelete;
     q.close();
     q.clearSql();
-    q.addLine("select first 1 s.CHK_ID, c.ID, c.TRNACNT_ID, c.ADVDATE");
-    q.addLine(" from NOTEBATCH_SUB s left join CHKRCV c on c.ID = s.CHK_ID");
-    q.addLine(" where s.MASTERBILLID = :MASTERBILLID");
-    q.addLine("   and (c.ID is null or c.TRNACNT_ID is distinct from :ACNT_ID");
-    q.addLine("        or c.ADVDATE is null or c.ADVDATE > :BILL_DATE");
-    // The amounts as listed, to the cent.
-    q.addLine("        or abs(coalesce(c.AMOUNT, 0) - coalesce(s.AMOUNT, 0)) >= 0.005");
-    q.addLine("        or abs(coalesce(c.CURRAMT, 0) - coalesce(s.CURRAMT, 0)) >= 0.005)");
-    q.addLine(" order by s.CHK_ID");
-    q.setParam("MASTERBILLID", documentNo);
-    q.setParam("ACNT_ID", accountId);
-    q.setParam("BILL_DATE", billDate);
+    q.addLine("select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID");
+    q.setParam("ID", noteId);
     q.open();
-    if (q.eof())
-        return;
-    const std::string note = "票據 " + q.field(std::size_t{0}).asString();
-    const std::string dueDate = q.field(3).asString();
+    const std::string note = "票據 " + noteId;
     std::string why;
-    if (q.field(1).isNull())
-        why = note + " 已不存在";
-    else if (q.field(2).asString() != accountId)
-        why = note + " 不是託收於銀行帳戶 " + accountId + " 的票據";
-    else if (q.field(3).isNull() || dueDate > billDate)
-        why = note + " 的預兌日期 " + dueDate + " 晚於兌現日期 " + billDate;
-    else
-        why = note + " 的金額與應收票據資料不符";
-    q.close();
-    throw DocumentRefused(why);
-}
-
-void DocumentStore::checkNotesHeldOnce(const std::string& documentNo)
-{
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select first 1 s.CHK_ID, o.MASTERBILLID");
-    q.addLine(" from NOTEBATCH_SUB s join NOTEBATCH_SUB o on o.CHK_ID = s.CHK_ID");
-    q.addLine(" where s.MASTERBILLID = :MASTERBILLID and o.MASTERBILLID <> :MASTERBILLID");
-    q.addLine(" order by s.CHK_ID, o.MASTERBILLID");
-    q.setParam("MASTERBILLID", documentNo);
-    q.open();
     if (q.eof())
-        return;
-    const std::string why = heldNoteMessage(q.field(std::size_t{0}).asString(), q.field(1).asString());
+        why = note + " 已不存在";
+    else if (q.field(std::size_t{0}).asString() != accountId)
+        why = note + " 不是託收於銀行帳戶 " + accountId + " 的票據";
+    else if (q.field(1).isNull() || q.field(1).asString() > billDate)
+        why = note + " 的預兌日期 " + q.field(1).asString() + " 晚於兌現日期 " + billDate;
+    else
+        why = note + " 不是託收中的票據";
     q.close();
-    throw DocumentRefused(why);
+    return why;
 }
 
 void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
@@ -228,10 +263,10 @@ void DocumentStore::insertHeader(const DataSet& header, const std::string& docum
     q.execSql();
 }
 
-std::size_t DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId)
+void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId)
 {
     if (!lines.active() || lines.isEmpty())
-        return 0;
+        return;
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
     const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
@@ -266,7 +301,6 @@ std::size_t DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& head
     const Field& dueDate = lines.fieldByName("EXPDATE");
     const Field& cashDate = lines.fieldByName("ADVDATE");
 
-    std::size_t written = 0;
     lines.first();
     ControlsDisabledScope quiet(lines);
     for (; !lines.eof(); lines.next()) {
@@ -282,9 +316,7 @@ std::size_t DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& head
         for (const Bound& bound : amounts)
             q.setParam(bound.param, storedAmount(bound.field));
         q.execSql();
-        ++written;
     }
-    return written;
 }
 
 void DocumentStore::remove(const std::string& documentNo)

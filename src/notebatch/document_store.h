@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace nb {
 
@@ -51,13 +52,16 @@ public:
     void remove(const std::string& documentNo);
 
 private:
+    struct MarkedLine;
+    static std::vector<MarkedLine> markedLines(const DataSet& lines);
     void requireNoOpenTransaction() const;
     bool lockAccount(const std::string& accountId);
-    void lockWrittenNotes(const std::string& documentNo);
+    void lockNotes(const std::vector<MarkedLine>& marked);
+    void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
+                           const std::string& accountId, const std::string& billDate);
+    std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
     void insertHeader(const DataSet& header, const std::string& documentNo);
-    std::size_t insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
-    void checkWrittenNotes(const std::string& documentNo, const std::string& accountId, const std::string& billDate);
-    void checkNotesHeldOnce(const std::string& documentNo);
+    void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
 
     fb::Connection& connection_;
     Queries queries_;

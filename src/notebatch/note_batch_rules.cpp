@@ -4,6 +4,7 @@
 
 #include "forms/date_picker.h"
 #include "notebatch/candidates.h"
+#include "notebatch/held_notes.h"
 #include "notebatch/marking.h"
 #include "platform/silent_abort.h"
 

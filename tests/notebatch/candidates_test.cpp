@@ -183,6 +183,33 @@ TEST_F(CandidatesTest, DeletingTheHoldingDocumentFreesItsNotes)
     EXPECT_EQ(ws.scalar("select list(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = 'N6'"), "202405010001");
 }
 
+TEST(OlderDatabaseTest, WithoutTheIndexOfNotesTheListAndTheSaveGiveTheSameAnswers)
+{
+    Workstation ws;
+    ws.sql("drop index IX_NOTEBATCH_SUB_NOTE");
+    ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
+    ws.addNote("N1", "B1", "2024/04/20", 1000);
+    ws.addNote("N2", "B1", "2024/04/21", 2500);
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
+    ws.addDocument("202404300002", "2024/04/30", {{"N1", "T", 1000}}); // as an older version let it happen
+    auto form = ws.open();
+    form->clickButton("dbSBtnNew1");
+    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    DataSet& lines = form->CDS_NoteBatchSub;
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N1")));
+    EXPECT_EQ(lines.fieldByName("REMARK").asString(), "已在兌現單 202404300001");
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N2")));
+    EXPECT_EQ(lines.fieldByName("REMARK").asString(), "");
+
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N1")));
+    lines.edit();
+    lines.fieldByName("CHECKED").setAsString("T");
+    lines.post();
+    form->clickButton("dbSBtnSave");
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n票據 N1 已在兌現單 202404300001，不可重複兌現"});
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "2");
+}
+
 // A choice that fails anywhere leaves everything of the document as it was.
 struct FailedChoiceCase {
     const char* label;
@@ -236,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedChoiceCase{"documentWithoutDate", "", {}},
                       // Every row of the table then fails as it is read.
                       FailedChoiceCase{"databaseError", "2024/04/30",
-                                       {"alter table CHKRCV add BROKEN computed by (cast(ID as integer))"}}),
+                                       {"alter table CHKRCV drop CUST_NAME",
+                                        "alter table CHKRCV add CUST_NAME computed by (cast(ID as integer))"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

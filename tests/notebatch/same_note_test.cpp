@@ -17,6 +17,7 @@ struct SameNoteCase {
     const char* label;
     const char* account;
     bool inBankList;
+    bool noteIndex = true;
 };
 
 class SameNoteTest : public ::testing::TestWithParam<SameNoteCase> {};
@@ -25,6 +26,8 @@ TEST_P(SameNoteTest, OnlyOneOfTwoDocumentsSavedAtOnceTakesTheNote)
 {
     const std::string account = GetParam().account;
     Workstation ws;
+    if (!GetParam().noteIndex)
+        ws.sql("drop index IX_NOTEBATCH_SUB_NOTE");
     if (GetParam().inBankList)
         ws.addBankAccount(account, "012-345-678", "台灣銀行", "1102");
     for (const char* note : {"N1", "N2", "N3"})
@@ -58,7 +61,9 @@ TEST_P(SameNoteTest, OnlyOneOfTwoDocumentsSavedAtOnceTakesTheNote)
 INSTANTIATE_TEST_SUITE_P(Accounts, SameNoteTest,
                          ::testing::Values(SameNoteCase{"listedAccount", "B1", true},
                                            // No bank account row to take turns on.
-                                           SameNoteCase{"accountNotInTheBankList", "ZZ", false}),
+                                           SameNoteCase{"accountNotInTheBankList", "ZZ", false},
+                                           // A database made before the index of notes.
+                                           SameNoteCase{"olderDatabase", "B1", true, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
