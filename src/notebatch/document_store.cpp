@@ -9,6 +9,7 @@
 #include "notebatch/held_notes.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -194,27 +195,31 @@ void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, con
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)
         unseen.emplace(line.note, &line);
+    std::optional<std::string> refusal;
     fb::Query& q = queries_.headerDelete;
-    for (DueNotes due(q, accountId, billDate, documentNo); !due.atEnd() && !unseen.empty(); due.next()) {
+    for (DueNotes due(q, accountId, billDate, documentNo); !due.atEnd() && !unseen.empty() && !refusal; due.next()) {
         const auto at = unseen.find(due.id());
         if (at == unseen.end())
             continue;
         const MarkedLine& line = *at->second;
-        if (const auto holder = due.holder())
-            throw DocumentRefused(heldNoteMessage(line.note, *holder));
         // The amounts as listed, to the cent.
-        if (toCents(due.note().field("AMOUNT").asFloat()) != toCents(line.amount)
-            || toCents(due.note().field("CURRAMT").asFloat()) != toCents(line.localAmount))
-            throw DocumentRefused("票據 " + line.note + " 的金額與應收票據資料不符");
+        const bool sameAmounts = toCents(due.amount()) == toCents(line.amount)
+                              && toCents(due.localAmount()) == toCents(line.localAmount);
+        if (const auto holder = due.holder())
+            refusal = heldNoteMessage(line.note, *holder);
+        else if (!sameAmounts)
+            refusal = "票據 " + line.note + " 的金額與應收票據資料不符";
         unseen.erase(at);
     }
     q.close();
-    if (unseen.empty())
-        return;
-    std::string first = unseen.begin()->first;
-    for (const auto& [note, line] : unseen)
-        first = std::min(first, note);
-    throw DocumentRefused(whyNotDue(first, accountId, billDate));
+    if (!refusal && !unseen.empty()) {
+        std::string first = unseen.begin()->first;
+        for (const auto& [note, line] : unseen)
+            first = std::min(first, note);
+        refusal = whyNotDue(first, accountId, billDate);
+    }
+    if (refusal)
+        throw DocumentRefused(*refusal);
 }
 
 std::string DocumentStore::whyNotDue(const std::string& noteId, const std::string& accountId,

@@ -8,6 +8,10 @@ namespace nb {
 namespace {
 
 constexpr std::string_view kHolderColumn = "NB_HELD_BY";
+// Where the columns of the query below are.
+constexpr std::size_t kIdColumn = 0;
+constexpr std::size_t kAmountColumn = 6;
+constexpr std::size_t kLocalAmountColumn = 7;
 
 // Which of the account's due notes are on stored documents other than
 // `documentNo`, each with the first such document by number, in one pass
@@ -73,7 +77,17 @@ void DueNotes::next()
 
 std::string DueNotes::id() const
 {
-    return query_.field(std::size_t{0}).asString();
+    return query_.field(kIdColumn).asString();
+}
+
+double DueNotes::amount() const
+{
+    return query_.field(kAmountColumn).asFloat();
+}
+
+double DueNotes::localAmount() const
+{
+    return query_.field(kLocalAmountColumn).asFloat();
 }
 
 std::optional<std::string> DueNotes::holder() const

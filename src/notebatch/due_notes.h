@@ -27,6 +27,8 @@ public:
     // TRNDATE, AMOUNT, CURRAMT and RATE of CHKRCV.
     const fb::Query& note() const { return query_; }
     std::string id() const;
+    double amount() const;
+    double localAmount() const;
     std::optional<std::string> holder() const;
 
 private:
