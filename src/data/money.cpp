@@ -18,12 +18,9 @@ constexpr int kSignificantDigits = 15;
     throw ConversionError("'" + formatFloat(amount) + "' is not an amount of money");
 }
 
-} // namespace
-
-Cents toCents(double amount)
+// The cents of `amount` from its decimal form, digit by digit.
+Cents decimalCents(double amount)
 {
-    if (!std::isfinite(amount))
-        outOfRange(amount);
     // "d.dddddddddddddde±x": the fifteen digits as one whole number D, so that
     // the amount is D × 10^(x-14) and its cents D × 10^(x-12).
     char text[40];
@@ -55,6 +52,27 @@ Cents toCents(double amount)
             ++cents;
     }
     return amount < 0 ? -cents : cents;
+}
+
+} // namespace
+
+Cents toCents(double amount)
+{
+    if (!std::isfinite(amount))
+        outOfRange(amount);
+    // Rounding the double itself gives the same cents unless it lies near a
+    // half cent, where the decimal form of 15 digits may fall on either side;
+    // only there are the digits read.
+    const double scaled = std::fabs(amount) * 100.0;
+    if (scaled < 1e15) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > scaled * 1e-14 + 1e-9) {
+            const auto cents = static_cast<Cents>(fraction > 0.5 ? whole + 1 : whole);
+            return amount < 0 ? -cents : cents;
+        }
+    }
+    return decimalCents(amount);
 }
 
 double fromCents(Cents cents)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace nb;
@@ -31,6 +32,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CentsCase{501344853.55, 50134485355}, CentsCase{1e15, 100000000000000000},
                       // A sum of doubles carries noise in its last digits.
                       CentsCase{0.1 + 0.2, 30}, CentsCase{2345678.9100000001, 234567891}));
+
+// Amounts of three and four decimals, halves of a cent among them, against
+// their decimal rounding worked out in whole numbers.
+TEST(MoneyTest, AgreesWithTheDecimalRoundingOfManyAmounts)
+{
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const bool fourDecimals = i % 2 == 1;
+        const std::int64_t limit = fourDecimals ? 100000000000000 : 10000000000000; // 15 and 14 digits
+        const auto units = static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(limit));
+        const std::int64_t perCent = fourDecimals ? 100 : 10;
+        const double amount = static_cast<double>(units) / (fourDecimals ? 10000.0 : 1000.0);
+        const Cents expected = (units + perCent / 2) / perCent;
+        ASSERT_EQ(toCents(amount), expected) << formatFloat(amount);
+        ASSERT_EQ(toCents(-amount), -expected) << formatFloat(amount);
+    }
+}
 
 TEST(MoneyTest, RefusesWhatIsNoAmount)
 {
