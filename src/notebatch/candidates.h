@@ -10,6 +10,7 @@
 namespace nb {
 
 class DataSet;
+class Provider;
 
 namespace fb {
 class Query;
@@ -38,10 +39,11 @@ struct Candidates {
 
 // Every note of CHKRCV deposited for collection to `accountId` and due on or
 // before `cashingDate` ("YYYY/MM/DD"), in the database's order, as unticked
-// lines in the field order of `lines`. A note that a stored document other
-// than `documentNo` holds says so in its memo (REMARK). Raises when a note's
-// amounts do not convert or the database fails; nothing is changed then.
-Candidates readCandidates(fb::Query& query, const DataSet& lines, const std::string& accountId,
+// lines in the field order of `lines`, read through `provider`. A note that
+// a stored document other than `documentNo` holds says so in its memo
+// (REMARK). Raises when a note's amounts do not convert or the database
+// fails; nothing is changed then.
+Candidates readCandidates(Provider& provider, const DataSet& lines, const std::string& accountId,
                           const std::string& cashingDate, const std::string& documentNo, const NewLineStamp& stamp);
 
 // Puts the candidates in place of every line, the first one current; the

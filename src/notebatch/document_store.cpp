@@ -9,7 +9,7 @@
 #include "notebatch/held_notes.h"
 
 #include <algorithm>
-#include <optional>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -50,8 +50,12 @@ double storedAmount(const Field& field)
 {
     if (field.isNull())
         return 0;
+    const double value = field.asFloat();
+    // A whole number of cents reads back as itself; most amounts are.
+    if (std::isfinite(value) && std::fabs(value) < 1e13 && fromCents(toCents(value)) == value)
+        return value;
     try {
-        return parseFloat(formatFloat(field.asFloat()));
+        return parseFloat(formatFloat(value));
     } catch (const ConversionError&) {
         return 0;
     }
@@ -89,7 +93,7 @@ std::string normalisedDate(const std::string& text, const DateSettings& settings
 
 DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
                              const Clock& clock)
-    : connection_(writeConnection), queries_(queries), settings_(settings), clock_(clock)
+    : connection_(writeConnection), queries_(queries), notesReader_(writeConnection), settings_(settings), clock_(clock)
 {
 }
 
@@ -195,31 +199,26 @@ void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, con
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)
         unseen.emplace(line.note, &line);
-    std::optional<std::string> refusal;
-    fb::Query& q = queries_.headerDelete;
-    for (DueNotes due(q, accountId, billDate, documentNo); !due.atEnd() && !unseen.empty() && !refusal; due.next()) {
-        const auto at = unseen.find(due.id());
+    forEachDueNote(notesReader_, accountId, billDate, documentNo, [&](const DueNote& note) {
+        const auto at = unseen.find(std::string(note.id));
         if (at == unseen.end())
-            continue;
+            return;
         const MarkedLine& line = *at->second;
+        if (note.holder)
+            throw DocumentRefused(heldNoteMessage(line.note, std::string(*note.holder)));
         // The amounts as listed, to the cent.
-        const bool sameAmounts = toCents(due.amount()) == toCents(line.amount)
-                              && toCents(due.localAmount()) == toCents(line.localAmount);
-        if (const auto holder = due.holder())
-            refusal = heldNoteMessage(line.note, *holder);
-        else if (!sameAmounts)
-            refusal = "票據 " + line.note + " 的金額與應收票據資料不符";
+        const auto sameMoney = [](double a, double b) { return a == b || toCents(a) == toCents(b); };
+        if (!sameMoney(note.amount.value_or(0), line.amount)
+            || !sameMoney(note.localAmount.value_or(0), line.localAmount))
+            throw DocumentRefused("票據 " + line.note + " 的金額與應收票據資料不符");
         unseen.erase(at);
-    }
-    q.close();
-    if (!refusal && !unseen.empty()) {
-        std::string first = unseen.begin()->first;
-        for (const auto& [note, line] : unseen)
-            first = std::min(first, note);
-        refusal = whyNotDue(first, accountId, billDate);
-    }
-    if (refusal)
-        throw DocumentRefused(*refusal);
+    });
+    if (unseen.empty())
+        return;
+    std::string first = unseen.begin()->first;
+    for (const auto& [note, line] : unseen)
+        first = std::min(first, note);
+    throw DocumentRefused(whyNotDue(first, accountId, billDate));
 }
 
 std::string DocumentStore::whyNotDue(const std::string& noteId, const std::string& accountId,
@@ -306,6 +305,15 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     const Field& dueDate = lines.fieldByName("EXPDATE");
     const Field& cashDate = lines.fieldByName("ADVDATE");
 
+    // Lines share few dates: each is converted once.
+    std::unordered_map<std::string, std::string> dates;
+    const auto storedDate = [&](const std::string& text) -> const std::string& {
+        auto at = dates.find(text);
+        if (at == dates.end())
+            at = dates.emplace(text, normalisedDate(text, settings_)).first;
+        return at->second;
+    };
+
     lines.first();
     ControlsDisabledScope quiet(lines);
     for (; !lines.eof(); lines.next()) {
@@ -316,8 +324,8 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
         // The list's note of another document holding the note is no memo.
         const std::string memoText = memo.asString();
         q.setParam("REMARK", holderInMemo(memoText) ? std::string() : memoText);
-        q.setParam("EXPDATE", normalisedDate(dueDate.asString(), settings_));
-        q.setParam("ADVDATE", normalisedDate(cashDate.asString(), settings_));
+        q.setParam("EXPDATE", storedDate(dueDate.asString()));
+        q.setParam("ADVDATE", storedDate(cashDate.asString()));
         for (const Bound& bound : amounts)
             q.setParam(bound.param, storedAmount(bound.field));
         q.execSql();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sql_provider.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
@@ -65,6 +66,8 @@ private:
 
     fb::Connection& connection_;
     Queries queries_;
+    // Reads the notes inside the save's transaction.
+    SqlProvider notesReader_;
     const DateSettings& settings_;
     const Clock& clock_;
 };

@@ -1,41 +1,35 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace nb {
 
-namespace fb {
-class Query;
-}
+class Provider;
 
-// The notes of CHKRCV deposited for collection to an account and due by a
-// cashing date, in the database's order, each with the stored document that
-// holds it, other than the document being edited. The list of candidates
-// and the save's check read them alike.
-class DueNotes {
-public:
-    // Runs on `query`, which holds the current note; `cashingDate` is
-    // "YYYY/MM/DD".
-    DueNotes(fb::Query& query, const std::string& accountId, const std::string& cashingDate,
-             const std::string& documentNo);
-
-    bool atEnd() const;
-    void next();
-    // The current note's columns: ID, CUST_ID, CUST_NAME, EXPDATE, ADVDATE,
-    // TRNDATE, AMOUNT, CURRAMT and RATE of CHKRCV.
-    const fb::Query& note() const { return query_; }
-    std::string id() const;
-    double amount() const;
-    double localAmount() const;
-    std::optional<std::string> holder() const;
-
-private:
-    fb::Query& query_;
-    // Where the database has no index of notes: the holders, read in one pass.
-    std::map<std::string, std::string> held_;
-    std::optional<std::size_t> holderColumn_;
+// A note of CHKRCV as the list of candidates and the save's check read it;
+// its texts stay valid only while it is being handled.
+struct DueNote {
+    std::string_view id;
+    std::string_view customerId;
+    std::string_view customerName;
+    std::string_view dueDate;      // EXPDATE
+    std::string_view advanceDate;  // ADVDATE
+    std::string_view depositDate;  // TRNDATE
+    std::optional<double> amount;
+    std::optional<double> localAmount;
+    std::optional<double> rate;
+    // The stored document, other than the one being edited, that holds it.
+    std::optional<std::string_view> holder;
 };
+
+// Hands `each` every note deposited for collection to `accountId` and due
+// by `cashingDate` ("YYYY/MM/DD"), in the database's order, straight from
+// the fetch. `provider` reads in its connection's open transaction, if any;
+// what `each` raises ends the reading and goes on to the caller.
+void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
+                    const std::string& documentNo, const std::function<void(const DueNote&)>& each);
 
 } // namespace nb

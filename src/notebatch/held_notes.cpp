@@ -1,6 +1,6 @@
 #include "notebatch/held_notes.h"
 
-#include "data/firebird/query.h"
+#include "data/dataset/provider.h"
 
 #include <string_view>
 
@@ -12,18 +12,25 @@ constexpr std::string_view kHeldMemoPrefix = "已在兌現單 ";
 
 } // namespace
 
-bool notesIndexed(fb::Query& query)
+bool notesIndexed(Provider& provider)
 {
-    query.close();
-    query.clearSql();
-    query.addLine("select first 1 1 from RDB$INDICES i");
-    query.addLine(" join RDB$INDEX_SEGMENTS g on g.RDB$INDEX_NAME = i.RDB$INDEX_NAME");
-    query.addLine(" where i.RDB$RELATION_NAME = 'NOTEBATCH_SUB' and g.RDB$FIELD_NAME = 'CHK_ID'");
-    query.addLine("   and g.RDB$FIELD_POSITION = 0 and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0");
-    query.open();
-    const bool indexed = !query.eof();
-    query.close();
-    return indexed;
+    class Rows : public RowSink {
+    public:
+        std::size_t count = 0;
+        void columns(const std::vector<std::string>&) override {}
+        void beginRow() override {}
+        void setNull(std::size_t) override {}
+        void setText(std::size_t, std::string_view) override {}
+        void setInteger(std::size_t, std::int64_t) override {}
+        void setFloat(std::size_t, double) override {}
+        void endRow() override { ++count; }
+    } rows;
+    provider.fetch("select first 1 1 from RDB$INDICES i\n"
+                   " join RDB$INDEX_SEGMENTS g on g.RDB$INDEX_NAME = i.RDB$INDEX_NAME\n"
+                   " where i.RDB$RELATION_NAME = 'NOTEBATCH_SUB' and g.RDB$FIELD_NAME = 'CHK_ID'\n"
+                   "   and g.RDB$FIELD_POSITION = 0 and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0",
+                   rows);
+    return rows.count > 0;
 }
 
 std::string heldMemo(const std::string& holder)

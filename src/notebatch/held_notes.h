@@ -5,9 +5,7 @@
 
 namespace nb {
 
-namespace fb {
-class Query;
-}
+class Provider;
 
 // A note is cashed on one stored document only. Which document holds a
 // note is asked at every listing and every save.
@@ -16,7 +14,7 @@ class Query;
 // each note is then looked up on its own. An older one has not, and there
 // a single pass over the lines answers for all notes at once, since a
 // lookup per note would read every line once per note.
-bool notesIndexed(fb::Query& query);
+bool notesIndexed(Provider& provider);
 
 // The memo of a listed note that the stored document `holder` holds. It is
 // longer than the stored memo column, so it never comes from the database.

@@ -38,7 +38,7 @@ struct NoteBatchEnvironment {
     SearchState* search = nullptr;
     // Starts the voucher builder so that the window hears of its end; when
     // empty, startProgram starts it and its voucher shows at the next move.
-    WatchedProgramStarter startWatchedProgram;
+    WatchedProgramStarter startWatchedProgram = {};
 };
 
 // The cashing window's logic: batch cashing of notes receivable. Building it

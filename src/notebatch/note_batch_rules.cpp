@@ -103,7 +103,7 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     const std::string cashingDate = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
     const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
     const Candidates candidates =
-        readCandidates(SQLQuery1, CDS_NoteBatchSub, account, cashingDate, headerText("MASTERBILLID"), stamp);
+        readCandidates(browseProvider, CDS_NoteBatchSub, account, cashingDate, headerText("MASTERBILLID"), stamp);
 
     if (bank) {
         CDS_NoteBatchMaster.fieldByName("ACNT_NO").setAsString(bank->accountNo);
