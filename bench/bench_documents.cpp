@@ -7,7 +7,6 @@
 
 #include "notebatch/note_batch_form.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -67,79 +66,62 @@ int main(int argc, char** argv)
     bench::SilentUi ui;
     UserContext user;
     SystemClock clock;
+    NoteBatchForm form(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});
+    form.FormCreate();
+    form.CheckBox1.setChecked(false);
     bench::RawFirebird raw(definition.database, definition.userName, definition.password);
-    // The window of the list goes before the saves: see below.
+
+    // Choosing the account, against a raw fetch of the same notes.
+    startDocument(form);
+    // Many rounds: on a shared machine the best of each settles only slowly.
+    const double candidates = bench::bestRatio(
+        20, [&] { chooseAccount(form); },
+        [&] {
+            raw.fetchAll(std::string("select * from CHKRCV where ADVDATE <= '") + kCashingDate
+                         + "' and TRNACNT_ID = '" + kAccount + "' and CHK_TYPE = '1'");
+        });
+    const std::size_t lineCount = form.CDS_NoteBatchSub.recordCount();
+    std::fprintf(stderr, "  %zu candidate lines\n", lineCount);
+    bench::report("candidates_ratio", candidates);
+
+    // One tick in the full list and in a list of a tenth of it.
+    const double toggle10k = toggleMs(form, 20);
+    DataSet& lines = form.CDS_NoteBatchSub;
     {
-        NoteBatchForm form(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});
-        form.FormCreate();
-        form.CheckBox1.setChecked(false);
-
-        // Choosing the account, against a raw fetch of the same notes.
-        startDocument(form);
-        // Many rounds: on a shared machine the best of each settles only slowly.
-        const double candidates = bench::bestRatio(
-            20, [&] { chooseAccount(form); },
-            [&] {
-                raw.fetchAll(std::string("select * from CHKRCV where ADVDATE <= '") + kCashingDate
-                             + "' and TRNACNT_ID = '" + kAccount + "' and CHK_TYPE = '1'");
-            });
-        const std::size_t lineCount = form.CDS_NoteBatchSub.recordCount();
-        std::fprintf(stderr, "  %zu candidate lines\n", lineCount);
-        bench::report("candidates_ratio", candidates);
-
-        // One tick in the full list and in a list of a tenth of it.
-        const double toggle10k = toggleMs(form, 20);
-        DataSet& lines = form.CDS_NoteBatchSub;
-        {
-            ControlsDisabledScope quiet(lines);
-            lines.last();
-            while (lines.recordCount() > lineCount / 10) {
-                auto beforeDelete = std::move(lines.beforeDelete);
-                lines.remove();
-                lines.beforeDelete = std::move(beforeDelete);
-            }
+        ControlsDisabledScope quiet(lines);
+        lines.last();
+        while (lines.recordCount() > lineCount / 10) {
+            auto beforeDelete = std::move(lines.beforeDelete);
+            lines.remove();
+            lines.beforeDelete = std::move(beforeDelete);
         }
-        const double toggle1k = toggleMs(form, 20);
-        bench::report("toggle_10k_ms", toggle10k);
-        bench::report("toggle_1k_ms", toggle1k);
-        form.clickButton("dbSBtnCancel");
     }
+    const double toggle1k = toggleMs(form, 20);
+    bench::report("toggle_10k_ms", toggle10k);
+    bench::report("toggle_1k_ms", toggle1k);
+    form.clickButton("dbSBtnCancel");
 
     // Saving a document of every candidate ticked, against raw prepared
     // inserts of as many rows. Each round's document goes again before the
-    // next, which cashes the same notes. A window keeps reading transactions
-    // open, which hold the deleted lines back from garbage collection: each
-    // round has a window of its own, and the lines deleted before it are
-    // cleared, outside the timing, through the index of notes.
+    // next, which cashes the same notes.
     double bestSave = 1e300;
     double bestRaw = 1e300;
-    std::string lowNote;
-    std::string highNote;
-    for (int round = 0; round < 5; ++round) {
-        NoteBatchForm saving(NoteBatchEnvironment{ui, user, dir, clock, DateSettings{}, {}, {}});
-        saving.FormCreate();
-        saving.CheckBox1.setChecked(false);
-        if (!lowNote.empty())
-            raw.execute("delete from NOTEBATCH_SUB where CHK_ID between '" + lowNote + "' and '" + highNote
-                        + "' and MASTERBILLID = ''");
-        startDocument(saving);
-        chooseAccount(saving);
-        tickEveryLine(saving);
-        DataSet& savedLines = saving.CDS_NoteBatchSub;
+    for (int round = 0; round < 3; ++round) {
+        startDocument(form);
+        chooseAccount(form);
+        tickEveryLine(form);
         g_rows.clear();
-        for (savedLines.first(); !savedLines.eof(); savedLines.next()) {
+        for (lines.first(); !lines.eof(); lines.next()) {
             std::vector<std::string> row;
             for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "MONEY_ID",
                                      "RATE", "CURRAMT", "REMARK", "KEYINTIME", "CHECKED", "BILL_DATE", "CHG_DATE",
                                      "CHG_USER"})
-                row.push_back(savedLines.fieldByName(name).asString());
+                row.push_back(lines.fieldByName(name).asString());
             row.insert(row.begin(), "RAW" + std::to_string(round));
-            lowNote = lowNote.empty() ? row[1] : std::min(lowNote, row[1]);
-            highNote = std::max(highNote, row[1]);
             g_rows.push_back(std::move(row));
         }
-        bestSave = std::min(bestSave, bench::millisecondsOf([&] { saving.clickButton("dbSBtnSave"); }));
-        saving.clickButton("dbSBtnDelete1");
+        bestSave = std::min(bestSave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
+        form.clickButton("dbSBtnDelete1");
         bestRaw = std::min(bestRaw, bench::millisecondsOf([&] {
                                raw.insertRows("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,CUST_NAME,"
                                               "EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,REMARK,KEYINTIME,"
