@@ -73,7 +73,9 @@ int runWorkstation(const std::string& dir, int documents, const std::string& dat
         lines.fieldByName("ADVDATE").setAsString(date);
         lines.fieldByName("AMOUNT").setAsFloat(100);
         lines.fieldByName("CURRAMT").setAsFloat(100);
-        lines.fieldByName("CHECKED").setAsString("T");
+        // Unticked: a ticked line must be a note of the document's account
+        // that no other document holds, and these documents have none.
+        lines.fieldByName("CHECKED").setAsString("F");
         lines.post();
         form.clickButton("dbSBtnSave");
         std::printf("%s\n", form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString().c_str());

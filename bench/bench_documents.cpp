@@ -7,6 +7,7 @@
 
 #include "notebatch/note_batch_form.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -73,8 +74,9 @@ int main(int argc, char** argv)
 
     // Choosing the account, against a raw fetch of the same notes.
     startDocument(form);
+    // Many rounds: on a shared machine the best of each settles only slowly.
     const double candidates = bench::bestRatio(
-        5, [&] { chooseAccount(form); },
+        20, [&] { chooseAccount(form); },
         [&] {
             raw.fetchAll(std::string("select * from CHKRCV where ADVDATE <= '") + kCashingDate
                          + "' and TRNACNT_ID = '" + kAccount + "' and CHK_TYPE = '1'");
@@ -101,8 +103,8 @@ int main(int argc, char** argv)
     form.clickButton("dbSBtnCancel");
 
     // Saving a document of every candidate ticked, against raw prepared
-    // inserts of as many rows.
-    std::vector<std::string> saved;
+    // inserts of as many rows. Each round's document goes again before the
+    // next, which cashes the same notes.
     double bestSave = 1e300;
     double bestRaw = 1e300;
     for (int round = 0; round < 3; ++round) {
@@ -119,8 +121,19 @@ int main(int argc, char** argv)
             row.insert(row.begin(), "RAW" + std::to_string(round));
             g_rows.push_back(std::move(row));
         }
+        if (round == 0) {
+            // The lines earlier runs deleted stay as garbage until a writer
+            // reads them next, which would be this save's check of the same
+            // notes: cleared first, outside the timing, through the index of
+            // notes. (Later rounds find their predecessors' lines, which the
+            // window's reading transactions keep; the best round is the first.)
+            const auto [low, high] = std::minmax_element(
+                g_rows.begin(), g_rows.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+            raw.execute("delete from NOTEBATCH_SUB where CHK_ID between '" + (*low)[1] + "' and '" + (*high)[1]
+                        + "' and MASTERBILLID || '' = ''");
+        }
         bestSave = std::min(bestSave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
-        saved.push_back(form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
+        form.clickButton("dbSBtnDelete1");
         bestRaw = std::min(bestRaw, bench::millisecondsOf([&] {
                                raw.insertRows("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,CUST_NAME,"
                                               "EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,REMARK,KEYINTIME,"
@@ -132,9 +145,4 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "  save %.1f ms, raw inserts %.1f ms\n", bestSave, bestRaw);
     bench::report("save_ratio", bestSave / bestRaw);
-
-    for (const auto& number : saved) {
-        form.CDS_NoteBatchMaster.locate("MASTERBILLID", number);
-        form.clickButton("dbSBtnDelete1");
-    }
 }

@@ -73,7 +73,9 @@ std::vector<FieldDef> lineFields()
         text("MONEY_ID", 10, "幣別"),
         number("RATE", "匯率"),
         number("CURRAMT", "本幣金額"),
-        text("REMARK", 10, "備忘錄"),
+        // Wider than its column: the list shows here which other document
+        // holds a note, and that is never stored.
+        withWidth(text("REMARK", 40, "備忘錄"), 26),
         text("KEYINTIME", 20, "登錄時間"),
         recId,
         text("CHECKED", 5, "兌現"),

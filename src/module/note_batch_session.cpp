@@ -1,5 +1,6 @@
 #include "module/note_batch_session.h"
 
+#include "module/program_watchers.h"
 #include "notebatch/note_batch_form.h"
 #include "platform/process_launcher.h"
 #include "ui/check_mark_images.h"
@@ -25,6 +26,8 @@ SessionResult run(const SessionEnvironment& env)
 {
     ui::CheckMarkImages images;
     std::unique_ptr<NoteBatchForm> form;
+    // Gone before the form, so that no program's end reaches a form that is gone.
+    ProgramWatchers watchers;
     try {
         form = std::make_unique<NoteBatchForm>(NoteBatchEnvironment{
             env.ui, env.user, env.hostDir, env.clock, DateSettings::forWorkstation(env.hostDir),
@@ -33,7 +36,11 @@ SessionResult run(const SessionEnvironment& env)
             [hostDir = env.hostDir](const std::string& program, const std::vector<std::string>& args) {
                 return startDetached(program, args, hostDir);
             },
-            &env.search});
+            &env.search,
+            [&watchers, hostDir = env.hostDir](const std::string& program, const std::vector<std::string>& args,
+                                               std::function<void()> ended) {
+                return watchers.start(program, args, hostDir, std::move(ended));
+            }});
     } catch (const std::exception& e) {
         reportQuietly(env.ui, e.what());
         return {};

@@ -2,82 +2,87 @@
 
 #include "data/dataset/dataset.h"
 #include "data/firebird/query.h"
-#include "notebatch/document_store.h"
+#include "notebatch/due_notes.h"
+#include "notebatch/held_notes.h"
 
-#include <algorithm>
-#include <cctype>
-#include <stdexcept>
+#include <optional>
 
 namespace nb {
 
 namespace {
 
-// Where each copied value comes from and goes to, looked up once per load.
+// Where each copied value goes, looked up once per list.
 class CandidateCopier {
 public:
-    CandidateCopier(const fb::Query& query, const DataSet& lines, const NewLineStamp& stamp)
-        : query_(query), stamp_(stamp), width_(lines.fieldCount())
+    CandidateCopier(const DataSet& lines, const NewLineStamp& stamp)
+        : width_(lines.fieldCount()), documentNo_(stamp.documentNo), entryTime_(stamp.entryTime())
     {
-        for (const auto& [field, column] : kTextColumns)
-            texts_.push_back({lines.fieldByName(field).index(), columnIndex(column)});
-        for (const char* field : {"AMOUNT", "CURRAMT", "RATE"})
-            amounts_.push_back({lines.fieldByName(field).index(), columnIndex(field)});
-        documentNo_ = lines.fieldByName("MASTERBILLID").index();
-        entryTime_ = lines.fieldByName("KEYINTIME").index();
-        checked_ = lines.fieldByName("CHECKED").index();
-        id_ = columnIndex("ID");
+        const auto at = [&](const char* field) { return lines.fieldByName(field).index(); };
+        noteField_ = at("CHK_ID");
+        customerIdField_ = at("CUST_ID");
+        customerNameField_ = at("CUST_NAME");
+        dueDateField_ = at("EXPDATE");
+        advanceDateField_ = at("ADVDATE");
+        depositDateField_ = at("CHKRAGT_DATE");
+        amountField_ = at("AMOUNT");
+        localAmountField_ = at("CURRAMT");
+        rateField_ = at("RATE");
+        documentNoField_ = at("MASTERBILLID");
+        entryTimeField_ = at("KEYINTIME");
+        checkedField_ = at("CHECKED");
+        memoField_ = at("REMARK");
     }
 
     // The line a note becomes, in the line set's field order.
-    std::vector<Value> line() const
+    std::vector<Value> line(const DueNote& note) const
     {
         std::vector<Value> line(width_);
         // Amounts first: a note that cannot be taken adds nothing.
-        for (const auto& [field, column] : amounts_) {
-            const auto value = query_.field(column);
-            if (value.isNull())
-                throw ConversionError("Note '" + query_.field(id_).asString() + "' has no "
-                                      + query_.fieldName(column));
-            line[field] = value.asFloat();
-        }
-        for (const auto& [field, column] : texts_)
-            line[field] = query_.field(column).asString();
-        line[documentNo_] = stamp_.documentNo;
-        line[entryTime_] = stamp_.entryTime();
-        line[checked_] = std::string("F");
+        const std::pair<const std::optional<double>&, const char*> amounts[] = {
+            {note.amount, "AMOUNT"}, {note.localAmount, "CURRAMT"}, {note.rate, "RATE"}};
+        for (const auto& [amount, column] : amounts)
+            if (!amount)
+                throw ConversionError("Note '" + std::string(note.id) + "' has no " + column);
+        line[amountField_] = *note.amount;
+        line[localAmountField_] = *note.localAmount;
+        line[rateField_] = *note.rate;
+        line[noteField_] = std::string(note.id);
+        line[customerIdField_] = std::string(note.customerId);
+        line[customerNameField_] = std::string(note.customerName);
+        line[dueDateField_] = std::string(note.dueDate);
+        line[advanceDateField_] = std::string(note.advanceDate);
+        line[depositDateField_] = std::string(note.depositDate);
+        line[documentNoField_] = documentNo_;
+        // Taken once: the lines of one list are entered together.
+        line[entryTimeField_] = entryTime_;
+        line[checkedField_] = std::string("F");
+        if (note.holder)
+            line[memoField_] = heldMemo(std::string(*note.holder));
         return line;
     }
 
 private:
-    static constexpr std::pair<const char*, const char*> kTextColumns[] = {
-        {"CHK_ID", "ID"},         {"CUST_ID", "CUST_ID"}, {"CUST_NAME", "CUST_NAME"},
-        {"EXPDATE", "EXPDATE"},   {"ADVDATE", "ADVDATE"}, {"CHKRAGT_DATE", "TRNDATE"},
-    };
-
-    std::size_t columnIndex(std::string_view name) const
-    {
-        for (std::size_t i = 0; i < query_.fieldCount(); ++i)
-            if (query_.fieldName(i).size() == name.size()
-                && std::equal(name.begin(), name.end(), query_.fieldName(i).begin(),
-                              [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
-                return i;
-        throw std::runtime_error(query_.name() + ": Field '" + std::string(name) + "' not found");
-    }
-
-    const fb::Query& query_;
-    const NewLineStamp& stamp_;
     std::size_t width_;
-    std::vector<std::pair<std::size_t, std::size_t>> texts_;
-    std::vector<std::pair<std::size_t, std::size_t>> amounts_;
-    std::size_t documentNo_ = 0;
-    std::size_t entryTime_ = 0;
-    std::size_t checked_ = 0;
-    std::size_t id_ = 0;
+    std::string documentNo_;
+    std::string entryTime_;
+    std::size_t noteField_ = 0;
+    std::size_t customerIdField_ = 0;
+    std::size_t customerNameField_ = 0;
+    std::size_t dueDateField_ = 0;
+    std::size_t advanceDateField_ = 0;
+    std::size_t depositDateField_ = 0;
+    std::size_t amountField_ = 0;
+    std::size_t localAmountField_ = 0;
+    std::size_t rateField_ = 0;
+    std::size_t documentNoField_ = 0;
+    std::size_t entryTimeField_ = 0;
+    std::size_t checkedField_ = 0;
+    std::size_t memoField_ = 0;
 };
 
 } // namespace
 
-void fillBankAccount(fb::Query& query, DataSet& header, const std::string& accountId)
+std::optional<BankAccountNames> findBankAccount(fb::Query& query, const std::string& accountId)
 {
     query.close();
     query.clearSql();
@@ -86,31 +91,29 @@ void fillBankAccount(fb::Query& query, DataSet& header, const std::string& accou
     query.setParam("ACNT_ID", accountId);
     query.open();
     if (query.field("ACNT_ID").isNull())
-        return;
-    header.fieldByName("ACNT_NO").setAsString(query.field("ACNT_NO").asString());
-    header.fieldByName("BANK_NAME").setAsString(query.field("BANK_NAME").asString());
+        return std::nullopt;
+    return BankAccountNames{query.field("ACNT_NO").asString(), query.field("BANK_NAME").asString()};
 }
 
-void appendCandidates(fb::Query& query, DataSet& header, DataSet& lines, const std::string& accountId,
-                      const DateSettings& settings, const NewLineStamp& stamp)
+Candidates readCandidates(Provider& provider, const DataSet& lines, const std::string& accountId,
+                          const std::string& cashingDate, const std::string& documentNo, const NewLineStamp& stamp)
 {
-    const std::string cashingDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings);
-    query.close();
-    query.clearSql();
-    query.addLine("select * from CHKRCV ");
-    query.addLine(" where ADVDATE <= :ADVDATE");
-    query.addLine(" and TRNACNT_ID = :ACNT_ID and CHK_TYPE = '1' ");
-    query.setParam("ADVDATE", cashingDate);
-    query.setParam("ACNT_ID", accountId);
-    query.open();
-    if (query.field("ID").isNull())
-        return;
+    const CandidateCopier copier(lines, stamp);
+    Candidates candidates;
+    forEachDueNote(provider, accountId, cashingDate, documentNo,
+                   [&](const DueNote& note) { candidates.lines.push_back(copier.line(note)); });
+    return candidates;
+}
 
+void showCandidates(DataSet& lines, const Candidates& candidates)
+{
+    lines.emptyDataSet();
+    if (candidates.lines.empty())
+        return;
     {
         ControlsDisabledScope quiet(lines);
-        const CandidateCopier copier(query, lines, stamp);
-        for (; !query.eof(); query.next())
-            lines.appendRecord(copier.line());
+        for (const auto& line : candidates.lines)
+            lines.appendRecord(line);
     }
     lines.first();
 }

@@ -1,21 +1,29 @@
 #pragma once
 
-#include "platform/date_settings.h"
+#include "data/value.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace nb {
 
 class DataSet;
+class Provider;
 
 namespace fb {
 class Query;
 }
 
-// Fills the account number and bank name of the header from the bank
-// account `accountId`, when it exists.
-void fillBankAccount(fb::Query& query, DataSet& header, const std::string& accountId);
+struct BankAccountNames {
+    std::string accountNo;
+    std::string bankName;
+};
+
+// The number and bank name of the bank account `accountId`, or nothing when
+// BANK_ACCOUNT does not hold it.
+std::optional<BankAccountNames> findBankAccount(fb::Query& query, const std::string& accountId);
 
 // What every new line of a document carries: the header's number and the
 // time it was entered.
@@ -24,12 +32,22 @@ struct NewLineStamp {
     std::function<std::string()> entryTime;
 };
 
-// Appends, unticked, every note of CHKRCV deposited for collection to the
-// account and due on or before the header's cashing date, in the database's
-// order, and makes the first line current. A note whose amounts do not
-// convert raises; the lines before it stay. The grid hears of the new lines
-// once, at the end.
-void appendCandidates(fb::Query& query, DataSet& header, DataSet& lines, const std::string& accountId,
-                      const DateSettings& settings, const NewLineStamp& stamp);
+// An account's notes as lines of the line set, read but not yet shown.
+struct Candidates {
+    std::vector<std::vector<Value>> lines;
+};
+
+// Every note of CHKRCV deposited for collection to `accountId` and due on or
+// before `cashingDate` ("YYYY/MM/DD"), in the database's order, as unticked
+// lines in the field order of `lines`, read through `provider`. A note that
+// a stored document other than `documentNo` holds says so in its memo
+// (REMARK). Raises when a note's amounts do not convert or the database
+// fails; nothing is changed then.
+Candidates readCandidates(Provider& provider, const DataSet& lines, const std::string& accountId,
+                          const std::string& cashingDate, const std::string& documentNo, const NewLineStamp& stamp);
+
+// Puts the candidates in place of every line, the first one current; the
+// grid hears of the new lines once.
+void showCandidates(DataSet& lines, const Candidates& candidates);
 
 } // namespace nb

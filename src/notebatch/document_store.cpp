@@ -2,13 +2,38 @@
 
 #include "data/dataset/dataset.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
+#include "data/money.h"
+#include "notebatch/due_notes.h"
+#include "notebatch/held_notes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace nb {
 
 namespace {
+
+// A lock waits for the save that holds it; once that one has committed the
+// engine answers with an update conflict, and asking again in the same
+// transaction then takes the lock and sees what the other save stored.
+constexpr int kMaxLockAttempts = 50;
+
+template <typename Work>
+auto retryingConflicts(Work work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const fb::DatabaseError& e) {
+            if (!e.isUpdateConflict() || attempt == kMaxLockAttempts)
+                throw;
+        }
+    }
+}
 
 void runOnce(fb::Query& query, std::initializer_list<const char*> lines, const std::string& documentNo)
 {
@@ -25,8 +50,12 @@ double storedAmount(const Field& field)
 {
     if (field.isNull())
         return 0;
+    const double value = field.asFloat();
+    // A whole number of cents reads back as itself; most amounts are.
+    if (std::isfinite(value) && std::fabs(value) < 1e13 && fromCents(toCents(value)) == value)
+        return value;
     try {
-        return parseFloat(formatFloat(field.asFloat()));
+        return parseFloat(formatFloat(value));
     } catch (const ConversionError&) {
         return 0;
     }
@@ -64,7 +93,7 @@ std::string normalisedDate(const std::string& text, const DateSettings& settings
 
 DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
                              const Clock& clock)
-    : connection_(writeConnection), queries_(queries), settings_(settings), clock_(clock)
+    : connection_(writeConnection), queries_(queries), notesReader_(writeConnection), settings_(settings), clock_(clock)
 {
 }
 
@@ -74,11 +103,48 @@ void DocumentStore::requireNoOpenTransaction() const
         throw std::logic_error("SQLConnection2: a transaction is already active; nothing was written");
 }
 
+// A line the save is to write, as the check against the notes reads it.
+struct DocumentStore::MarkedLine {
+    std::string note;
+    double amount = 0;
+    double localAmount = 0;
+};
+
+// Read in place, so that the cursor and the grid stay where they are.
+std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet& lines)
+{
+    std::vector<MarkedLine> marked;
+    if (!lines.active())
+        return marked;
+    const std::size_t checked = lines.fieldByName("CHECKED").index();
+    const std::size_t note = lines.fieldByName("CHK_ID").index();
+    const std::size_t amount = lines.fieldByName("AMOUNT").index();
+    const std::size_t local = lines.fieldByName("CURRAMT").index();
+    for (std::size_t row = 0; row < lines.recordCount(); ++row)
+        if (isMarked(lines.textAt(row, checked)))
+            marked.push_back({lines.textAt(row, note), valueToDouble(lines.valueAt(row, amount)),
+                              valueToDouble(lines.valueAt(row, local))});
+    return marked;
+}
+
 void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
 {
     requireNoOpenTransaction();
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    const std::string accountId = header.fieldByName("ACNT_ID").asString();
+    const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
+    // Checked before anything is written, with the account's other saves
+    // waiting: none of them can take one of these notes until the commit.
+    const bool accountLocked = lockAccount(accountId);
+    if (!marked.empty()) {
+        // An account the bank list no longer holds has no row to lock: its
+        // notes are locked instead.
+        if (!accountLocked)
+            lockNotes(marked);
+        checkAgainstNotes(marked, documentNo, accountId,
+                          normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_));
+    }
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
                 documentNo);
@@ -87,6 +153,95 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
     insertHeader(header, documentNo);
     insertMarkedLines(lines, header, userId);
     transaction.commit();
+}
+
+bool DocumentStore::lockAccount(const std::string& accountId)
+{
+    fb::Query& q = queries_.headerDelete;
+    return retryingConflicts([&] {
+        q.close();
+        q.clearSql();
+        q.addLine("select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock");
+        q.setParam("ACNT_ID", accountId);
+        q.open();
+        const bool found = !q.eof();
+        q.close();
+        return found;
+    });
+}
+
+void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
+{
+    // In one order everywhere, so that two saves never wait for each other
+    // both ways.
+    std::vector<std::string> notes;
+    for (const MarkedLine& line : marked)
+        notes.push_back(line.note);
+    std::sort(notes.begin(), notes.end());
+    fb::Query& q = queries_.headerDelete;
+    q.close();
+    q.clearSql();
+    q.addLine("select ID from CHKRCV where ID = :ID with lock");
+    for (const std::string& note : notes) {
+        retryingConflicts([&] {
+            q.close();
+            q.setParam("ID", note);
+            q.open();
+            q.close();
+            return true;
+        });
+    }
+}
+
+void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
+                                      const std::string& accountId, const std::string& billDate)
+{
+    std::unordered_map<std::string, const MarkedLine*> unseen;
+    for (const MarkedLine& line : marked)
+        unseen.emplace(line.note, &line);
+    forEachDueNote(notesReader_, accountId, billDate, documentNo, [&](const DueNote& note) {
+        const auto at = unseen.find(std::string(note.id));
+        if (at == unseen.end())
+            return;
+        const MarkedLine& line = *at->second;
+        if (note.holder)
+            throw DocumentRefused(heldNoteMessage(line.note, std::string(*note.holder)));
+        // The amounts as listed, to the cent.
+        const auto sameMoney = [](double a, double b) { return a == b || toCents(a) == toCents(b); };
+        if (!sameMoney(note.amount.value_or(0), line.amount)
+            || !sameMoney(note.localAmount.value_or(0), line.localAmount))
+            throw DocumentRefused("票據 " + line.note + " 的金額與應收票據資料不符");
+        unseen.erase(at);
+    });
+    if (unseen.empty())
+        return;
+    std::string first = unseen.begin()->first;
+    for (const auto& [note, line] : unseen)
+        first = std::min(first, note);
+    throw DocumentRefused(whyNotDue(first, accountId, billDate));
+}
+
+std::string DocumentStore::whyNotDue(const std::string& noteId, const std::string& accountId,
+                                     const std::string& billDate)
+{
+    fb::Query& q = queries_.headerDelete;
+    q.close();
+    q.clearSql();
+    q.addLine("select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID");
+    q.setParam("ID", noteId);
+    q.open();
+    const std::string note = "票據 " + noteId;
+    std::string why;
+    if (q.eof())
+        why = note + " 已不存在";
+    else if (q.field(std::size_t{0}).asString() != accountId)
+        why = note + " 不是託收於銀行帳戶 " + accountId + " 的票據";
+    else if (q.field(1).isNull() || q.field(1).asString() > billDate)
+        why = note + " 的預兌日期 " + q.field(1).asString() + " 晚於兌現日期 " + billDate;
+    else
+        why = note + " 不是託收中的票據";
+    q.close();
+    return why;
 }
 
 void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
@@ -140,14 +295,24 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
         const Field& field;
     };
     std::vector<Bound> texts;
-    for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "REMARK", "KEYINTIME", "CHECKED"})
+    for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "KEYINTIME", "CHECKED"})
         texts.push_back({name, lines.fieldByName(name)});
+    const Field& memo = lines.fieldByName("REMARK");
     std::vector<Bound> amounts;
     for (const char* name : {"AMOUNT", "RATE", "CURRAMT"})
         amounts.push_back({name, lines.fieldByName(name)});
     const Field& checked = lines.fieldByName("CHECKED");
     const Field& dueDate = lines.fieldByName("EXPDATE");
     const Field& cashDate = lines.fieldByName("ADVDATE");
+
+    // Lines share few dates: each is converted once.
+    std::unordered_map<std::string, std::string> dates;
+    const auto storedDate = [&](const std::string& text) -> const std::string& {
+        auto at = dates.find(text);
+        if (at == dates.end())
+            at = dates.emplace(text, normalisedDate(text, settings_)).first;
+        return at->second;
+    };
 
     lines.first();
     ControlsDisabledScope quiet(lines);
@@ -156,8 +321,11 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
             continue;
         for (const Bound& bound : texts)
             q.setParam(bound.param, bound.field.asString());
-        q.setParam("EXPDATE", normalisedDate(dueDate.asString(), settings_));
-        q.setParam("ADVDATE", normalisedDate(cashDate.asString(), settings_));
+        // The list's note of another document holding the note is no memo.
+        const std::string memoText = memo.asString();
+        q.setParam("REMARK", holderInMemo(memoText) ? std::string() : memoText);
+        q.setParam("EXPDATE", storedDate(dueDate.asString()));
+        q.setParam("ADVDATE", storedDate(cashDate.asString()));
         for (const Bound& bound : amounts)
             q.setParam(bound.param, storedAmount(bound.field));
         q.execSql();

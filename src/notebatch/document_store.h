@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/sql_provider.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace nb {
 
@@ -13,6 +16,13 @@ namespace fb {
 class Connection;
 class Query;
 } // namespace fb
+
+// A save refused because the document disagrees with the notes it cashes;
+// the text, for the clerk, names the note.
+class DocumentRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Writes cashing documents: the header and its marked lines, and removes a
 // document with its voucher rows. Each is one transaction on the write
@@ -32,19 +42,32 @@ public:
     // Rewrites the document of the header's current record: the header and
     // every line whose mark begins with "T", numbered with the header's
     // number. A new document never replaces a stored one of the same number:
-    // that save fails. Raises on any failure, after rolling back.
+    // that save fails. Every written line must be a note that still exists,
+    // was deposited to the header's account, is due by the document's date
+    // and is on no other stored document; else DocumentRefused. Saves of one
+    // account take turns, so two documents never take the same note at once.
+    // Raises on any failure, after rolling back.
     void save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
 
     // Removes the document's header, lines and its voucher rows in ACC_MAIN.
     void remove(const std::string& documentNo);
 
 private:
+    struct MarkedLine;
+    static std::vector<MarkedLine> markedLines(const DataSet& lines);
     void requireNoOpenTransaction() const;
+    bool lockAccount(const std::string& accountId);
+    void lockNotes(const std::vector<MarkedLine>& marked);
+    void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
+                           const std::string& accountId, const std::string& billDate);
+    std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
     void insertHeader(const DataSet& header, const std::string& documentNo);
     void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
 
     fb::Connection& connection_;
     Queries queries_;
+    // Reads the notes inside the save's transaction.
+    SqlProvider notesReader_;
     const DateSettings& settings_;
     const Clock& clock_;
 };

@@ -1,6 +1,7 @@
 #include "notebatch/marking.h"
 
 #include "data/dataset/dataset.h"
+#include "data/money.h"
 #include "notebatch/document_store.h"
 
 namespace nb {
@@ -13,20 +14,21 @@ void RecalcTotals(DataSet& lines, DataSet& header)
     const std::size_t amountField = lines.fieldByName("AMOUNT").index();
     const std::size_t localField = lines.fieldByName("CURRAMT").index();
     int count = 0;
-    double amount = 0;
-    double local = 0;
+    Cents amount = 0;
+    Cents local = 0;
     // Reading the rows in place keeps the cursor, and so the grid, where it is.
+    // Each amount counts to the cent, as the voucher books it.
     for (std::size_t row = 0; row < lines.recordCount(); ++row) {
         if (!isMarked(lines.textAt(row, checked)))
             continue;
-        amount += valueToDouble(lines.valueAt(row, amountField));
-        local += valueToDouble(lines.valueAt(row, localField));
+        amount = addCents(amount, toCents(valueToDouble(lines.valueAt(row, amountField))));
+        local = addCents(local, toCents(valueToDouble(lines.valueAt(row, localField))));
         ++count;
     }
     header.edit();
     header.fieldByName("TOTAL_COUNT").setAsFloat(count);
-    header.fieldByName("TOTAL_AMOUNT").setAsFloat(amount);
-    header.fieldByName("TOTAL_CURRAMT").setAsFloat(local);
+    header.fieldByName("TOTAL_AMOUNT").setAsFloat(fromCents(amount));
+    header.fieldByName("TOTAL_CURRAMT").setAsFloat(fromCents(local));
 }
 
 void toggleMark(DataSet& lines)

@@ -5,8 +5,9 @@ namespace nb {
 class DataSet;
 
 // The header totals over the marked lines: how many, their face amount and
-// their amount in local currency. Nothing happens without lines; otherwise
-// the header is put into edit state and the three totals written.
+// their amount in local currency, each amount counted to the cent and summed
+// exactly. Nothing happens without lines; otherwise the header is put into
+// edit state and the three totals written.
 void RecalcTotals(DataSet& lines, DataSet& header);
 
 // Flips the current line's mark: "T" becomes "F", anything else "T", and

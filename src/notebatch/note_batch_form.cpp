@@ -33,7 +33,7 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , settings_(env_.hostDir, ComponentName)
     , numbering_(SQLConnection2, SQL_ID)
     , store_(SQLConnection2, {SQLQuery2, SQLQuery3, SQL_Master, SQL_Sub}, env_.dateSettings, env_.clock)
-    , voucherLink_(SQLQuery1, SQLQuery9, env_.ui, env_.hostDir, env_.startProgram)
+    , voucherLink_(SQLQuery1, SQLQuery9, env_.ui, env_.hostDir, env_.startProgram, env_.startWatchedProgram)
 {
     CheckBox1.setChecked(true);
     wireRules();

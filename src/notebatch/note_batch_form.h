@@ -36,6 +36,9 @@ struct NoteBatchEnvironment {
     ProgramStarter startProgram;
     // What the record search remembers while the module is loaded.
     SearchState* search = nullptr;
+    // Starts the voucher builder so that the window hears of its end; when
+    // empty, startProgram starts it and its voucher shows at the next move.
+    WatchedProgramStarter startWatchedProgram = {};
 };
 
 // The cashing window's logic: batch cashing of notes receivable. Building it
@@ -90,6 +93,9 @@ public:
     void SyncVoucher();
     void SpeedButton8Click() { SyncVoucher(); }
     void ShowVoucher();
+    // The builder started for `documentNo` has ended: its voucher shows if
+    // that document is still the current one.
+    void voucherBuilderEnded(const std::string& documentNo);
 
     // --- Voucher viewer, printing and document search ---
     void SpeedButton13Click();

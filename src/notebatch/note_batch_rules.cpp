@@ -4,8 +4,11 @@
 
 #include "forms/date_picker.h"
 #include "notebatch/candidates.h"
+#include "notebatch/held_notes.h"
 #include "notebatch/marking.h"
 #include "platform/silent_abort.h"
+
+#include <optional>
 
 namespace nb {
 
@@ -28,6 +31,7 @@ void NoteBatchForm::wireRules()
     };
     CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
     CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
+    voucherLink_.onBuilderEnded = [this](const std::string& documentNo) { voucherBuilderEnded(documentNo); };
 }
 
 // --- New document and cashing date ---
@@ -93,18 +97,22 @@ void NoteBatchForm::SpeedButton3Click()
 void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
 {
     const std::string account = accountId.asString();
-    CDS_NoteBatchSub.emptyDataSet();
-    fillBankAccount(SQLQuery1, CDS_NoteBatchMaster, account);
+    // Everything that can fail is read before anything changes, so that a
+    // failed choice leaves the document as it was.
+    const std::optional<BankAccountNames> bank = findBankAccount(SQLQuery1, account);
+    const std::string cashingDate = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
+    const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
+    const Candidates candidates =
+        readCandidates(browseProvider, CDS_NoteBatchSub, account, cashingDate, headerText("MASTERBILLID"), stamp);
+
+    if (bank) {
+        CDS_NoteBatchMaster.fieldByName("ACNT_NO").setAsString(bank->accountNo);
+        CDS_NoteBatchMaster.fieldByName("BANK_NAME").setAsString(bank->bankName);
+    }
     // The lines are added in one go and the totals worked out once at the
     // end rather than after each line: the clerk sees the same lines and
     // totals, at a fraction of the cost of a list of thousands of notes.
-    const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
-    try {
-        appendCandidates(SQLQuery1, CDS_NoteBatchMaster, CDS_NoteBatchSub, account, env_.dateSettings, stamp);
-    } catch (...) {
-        RecalcTotals();
-        throw;
-    }
+    showCandidates(CDS_NoteBatchSub, candidates);
     RecalcTotals();
 }
 
@@ -135,6 +143,15 @@ void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
         return;
     if (headerBrowsing())
         requireRight("S_EDIT");
+    if (CDS_NoteBatchSub.isEmpty())
+        return;
+    // A note on another stored document is never cashed twice; taking its
+    // tick away stays allowed.
+    const std::optional<std::string> holder = holderInMemo(CDS_NoteBatchSub.fieldByName("REMARK").asString());
+    if (holder && CDS_NoteBatchSub.fieldByName("CHECKED").asString() != "T") {
+        showWarning(ui(), heldNoteMessage(CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), *holder));
+        throw SilentAbort();
+    }
     toggleMark(CDS_NoteBatchSub);
 }
 
@@ -146,6 +163,9 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
         showWarning(ui(), "該帳戶無未兌票據資料");
         throw SilentAbort();
     }
+    // The totals stored are those of the lines stored, whatever was typed
+    // into the total fields.
+    RecalcTotals();
     postingNewDocument_ = header.state() == DataSetState::Insert;
     if (postingNewDocument_) {
         const std::string date = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
@@ -176,10 +196,12 @@ void NoteBatchForm::SaveDocument()
         neverStored_.erase(number);
     } catch (const std::logic_error&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (isNew)
             neverStored_.insert(number);
-        showWarning(ui(), "交易失敗..!");
+        // The fixed first line, then why: the note and the document holding
+        // it, or the database's own words.
+        showWarning(ui(), std::string("交易失敗..!\n") + e.what());
     }
 }
 
@@ -196,6 +218,18 @@ void NoteBatchForm::SyncVoucher()
 {
     voucherLink_.sync(headerText("MASTERBILLID"), CheckBox1.checked());
     ShowVoucher();
+}
+
+void NoteBatchForm::voucherBuilderEnded(const std::string& documentNo)
+{
+    if (!CDS_NoteBatchMaster.active() || headerText("MASTERBILLID") != documentNo)
+        return;
+    // Heard of outside any handler of the window: its error box is here.
+    try {
+        ShowVoucher();
+    } catch (const std::exception& e) {
+        ui().showError(e.what());
+    }
 }
 
 } // namespace nb

@@ -30,12 +30,13 @@ void deleteVoucherRows(fb::Query& query, const char* table, const std::string& v
 } // namespace
 
 VoucherLink::VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, UserInterface& ui,
-                         std::string hostDir, ProgramStarter start)
+                         std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched)
     : linkedLookup_(linkedLookup)
     , unlinkedLookup_(unlinkedLookup)
     , ui_(ui)
     , hostDir_(std::move(hostDir))
     , start_(std::move(start))
+    , startWatched_(std::move(startWatched))
 {
 }
 
@@ -57,9 +58,17 @@ void VoucherLink::sync(const std::string& documentNo, bool linkOn)
 
 void VoucherLink::startBuilder(const std::string& documentNo)
 {
-    // Whether the builder started is not looked at: its voucher shows up at
-    // the next display of the document.
-    start_(hostDir_ + "NoteBatchToAcc", {documentNo, "T"});
+    // Whether the builder started is not looked at; a builder that refuses
+    // or fails tells the clerk itself.
+    const std::string program = hostDir_ + "NoteBatchToAcc";
+    if (!startWatched_) {
+        start_(program, {documentNo, "T"});
+        return;
+    }
+    startWatched_(program, {documentNo, "T"}, [this, documentNo] {
+        if (onBuilderEnded)
+            onBuilderEnded(documentNo);
+    });
 }
 
 } // namespace nb

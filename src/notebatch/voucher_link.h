@@ -14,6 +14,10 @@ class Query;
 
 // Starts a sibling program without waiting for it; false when it could not.
 using ProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
+// The same, and `ended` runs later, on the window's thread, once the program
+// has ended.
+using WatchedProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& args,
+                                                 std::function<void()> ended)>;
 
 // Keeps a cashing document's accounting voucher in step with the link box:
 // with the link on, the voucher builder is started for the document (after a
@@ -21,10 +25,15 @@ using ProgramStarter = std::function<bool(const std::string& program, const std:
 // is removed by its voucher number.
 class VoucherLink {
 public:
+    // With `startWatched` the builder's end is heard of; without it the
+    // builder is started by `start` like any program.
     VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, UserInterface& ui, std::string hostDir,
-                ProgramStarter start);
+                ProgramStarter start, WatchedProgramStarter startWatched = {});
 
     void sync(const std::string& documentNo, bool linkOn);
+
+    // Told the document number once a builder started for it has ended.
+    std::function<void(const std::string& documentNo)> onBuilderEnded;
 
 private:
     void startBuilder(const std::string& documentNo);
@@ -34,6 +43,7 @@ private:
     UserInterface& ui_;
     std::string hostDir_;
     ProgramStarter start_;
+    WatchedProgramStarter startWatched_;
 };
 
 } // namespace nb

@@ -4,8 +4,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nb {
 
@@ -44,6 +46,8 @@ public:
             ::close(m_write);
         m_write = -1;
     }
+    // The reading end is someone else's to close now.
+    void releaseRead() { m_read = -1; }
 
 private:
     int m_read = -1;
@@ -60,8 +64,10 @@ private:
 }
 
 // Runs in the grandchild: a clean signal state, no descriptor of ours
-// beyond the standard three, then the program.
-[[noreturn]] void execProgram(const char* program, char* const argv[], const char* workingDir, int reportFd)
+// beyond the standard three (and `keepFd`, when there is one), then the
+// program.
+[[noreturn]] void execProgram(const char* program, char* const argv[], const char* workingDir, int reportFd,
+                              int keepFd)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -74,16 +80,18 @@ private:
 
     // Our descriptors (a lock file, the database) must not live on in the program.
     ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    if (keepFd >= 0 && ::fcntl(keepFd, F_SETFD, 0) != 0)
+        failChild(reportFd);
     if (workingDir && ::chdir(workingDir) != 0)
         failChild(reportFd);
     ::execv(program, argv);
     failChild(reportFd);
 }
 
-} // namespace
-
-bool startDetached(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workingDir)
+// Starts the program as startDetached describes; `keepFd`, when not -1,
+// stays open in the program.
+bool launch(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
+            int keepFd)
 {
     if (program.empty())
         return false;
@@ -118,7 +126,7 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
         if (child < 0)
             failChild(report.writeEnd());
         if (child == 0)
-            execProgram(programPath.c_str(), argv.data(), dir, report.writeEnd());
+            execProgram(programPath.c_str(), argv.data(), dir, report.writeEnd(), keepFd);
         ::_exit(0);
     }
     report.closeWrite();
@@ -132,6 +140,54 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
     while ((n = ::read(report.readEnd(), &childError, sizeof childError)) < 0 && errno == EINTR) {
     }
     return n == 0;
+}
+
+} // namespace
+
+bool startDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workingDir)
+{
+    return launch(program, args, workingDir, -1);
+}
+
+std::optional<ProgramWatch> startWatched(const std::string& program, const std::vector<std::string>& args,
+                                         const std::string& workingDir)
+{
+    Pipe end;
+    if (!end.ok() || !launch(program, args, workingDir, end.writeEnd()))
+        return std::nullopt;
+    // Only the program holds the writing end now.
+    end.closeWrite();
+    ProgramWatch watch(end.readEnd());
+    end.releaseRead();
+    return watch;
+}
+
+ProgramWatch::~ProgramWatch()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+ProgramWatch::ProgramWatch(ProgramWatch&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ProgramWatch& ProgramWatch::operator=(ProgramWatch&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool ProgramWatch::ended(std::chrono::milliseconds timeout) const
+{
+    pollfd watched{fd_, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&watched, 1, static_cast<int>(timeout.count()))) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
 }
 
 } // namespace nb

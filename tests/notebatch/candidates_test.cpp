@@ -1,6 +1,7 @@
 #include "notebatch/workstation.h"
 
 #include "platform/date_settings.h"
+#include "platform/silent_abort.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,9 @@ TEST_F(CandidatesTest, ChoosingAnAccountListsItsDueNotesUnticked)
     EXPECT_EQ(line("KEYINTIME"), "09:00:00 00");
     EXPECT_TRUE(lines.fieldByName("MONEY_ID").isNull());
     EXPECT_TRUE(lines.fieldByName("BILL_DATE").isNull());
+    EXPECT_TRUE(lines.fieldByName("REMARK").isNull());
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N6")));
+    EXPECT_EQ(line("REMARK"), "已在兌現單 202404300001") << "the document holding it shows in the memo";
 
     int expectedRecId = 0;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -137,32 +141,130 @@ TEST_F(CandidatesTest, AnAccountNotInTheBankListKeepsTheBankFieldsButListsItsNot
     EXPECT_EQ(lineIds(), std::vector<std::string>{"Z1"});
 }
 
-TEST_F(CandidatesTest, ANoteWithoutAnAmountStopsTheLoadWithTheLinesBeforeItPosted)
+TEST_F(CandidatesTest, ANoteOnAnotherDocumentCannotBeTicked)
 {
-    ws.addNote("NX", "B1", "2024/04/22", 10);
-    ws.sql("update CHKRCV set CURRAMT = null where ID = 'NX'");
-    EXPECT_THROW(choose("B1"), ConversionError);
-
-    EXPECT_TRUE(header("ACNT_ID").empty()) << "the account is not stored";
-    EXPECT_EQ(header("BANK_NAME"), "台灣銀行") << "filled before the failure";
-    DataSet& lines = form->CDS_NoteBatchSub;
-    EXPECT_EQ(lines.state(), DataSetState::Browse) << "the half-filled line is cancelled";
-    // A fresh table hands its rows back in the order they were stored.
-    EXPECT_EQ(lineIds(), (std::vector<std::string>{"N1", "N2", "N6"}));
-    EXPECT_EQ(totals(), "0/0/0");
+    choose("B1");
+    tick("N1");
+    ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", std::string("N6")));
+    EXPECT_THROW(form->bsSkinDBGrid1CellClick("CHECKED"), SilentAbort);
+    EXPECT_THROW(form->bsSkinDBGrid1KeyDown(32, "CHECKED"), SilentAbort);
+    EXPECT_EQ(ws.ui.log, (std::vector<std::string>(2, "warning: 票據 N6 已在兌現單 202404300001，不可重複兌現")));
+    EXPECT_EQ(line("CHECKED"), "F");
+    EXPECT_EQ(totals(), "1/1000/1500");
 }
 
-TEST(CandidateDateTest, ADocumentWithoutADateCannotLoadCandidates)
+TEST_F(CandidatesTest, TheDocumentHoldingANoteListsItAsItsOwn)
+{
+    form->clickButton("dbSBtnCancel");
+    ASSERT_TRUE(form->CDS_NoteBatchMaster.locate("MASTERBILLID", std::string("202404300001")));
+    form->clickButton("dbSBtnEdit");
+    choose("B1");
+    ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", std::string("N6")));
+    EXPECT_EQ(line("REMARK"), "");
+    tick("N6");
+    form->clickButton("dbSBtnSave");
+    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    EXPECT_EQ(ws.scalar("select list(MASTERBILLID || ':' || coalesce(REMARK, '')) from NOTEBATCH_SUB where CHK_ID = 'N6'"),
+              "202404300001:");
+}
+
+TEST_F(CandidatesTest, DeletingTheHoldingDocumentFreesItsNotes)
+{
+    form->clickButton("dbSBtnCancel");
+    ws.ui.answers = {ModalResult::Yes};
+    form->clickButton("dbSBtnDelete1");
+    form->clickButton("dbSBtnNew1");
+    choose("B1");
+    tick("N6");
+    EXPECT_EQ(line("CHECKED"), "T");
+    EXPECT_EQ(line("REMARK"), "");
+    form->clickButton("dbSBtnSave");
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除該筆資料.  Exit now?"});
+    EXPECT_EQ(ws.scalar("select list(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = 'N6'"), "202405010001");
+}
+
+TEST(OlderDatabaseTest, WithoutTheIndexOfNotesTheListAndTheSaveGiveTheSameAnswers)
 {
     Workstation ws;
+    ws.sql("drop index IX_NOTEBATCH_SUB_NOTE");
+    ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
+    ws.addNote("N1", "B1", "2024/04/20", 1000);
+    ws.addNote("N2", "B1", "2024/04/21", 2500);
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
+    ws.addDocument("202404300002", "2024/04/30", {{"N1", "T", 1000}}); // as an older version let it happen
+    auto form = ws.open();
+    form->clickButton("dbSBtnNew1");
+    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    DataSet& lines = form->CDS_NoteBatchSub;
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N1")));
+    EXPECT_EQ(lines.fieldByName("REMARK").asString(), "已在兌現單 202404300001");
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N2")));
+    EXPECT_EQ(lines.fieldByName("REMARK").asString(), "");
+
+    ASSERT_TRUE(lines.locate("CHK_ID", std::string("N1")));
+    lines.edit();
+    lines.fieldByName("CHECKED").setAsString("T");
+    lines.post();
+    form->clickButton("dbSBtnSave");
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n票據 N1 已在兌現單 202404300001，不可重複兌現"});
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "2");
+}
+
+// A choice that fails anywhere leaves everything of the document as it was.
+struct FailedChoiceCase {
+    const char* label;
+    const char* documentDate;
+    std::vector<const char*> statements; // run before the choice
+};
+
+class FailedChoiceTest : public ::testing::TestWithParam<FailedChoiceCase> {};
+
+TEST_P(FailedChoiceTest, LeavesTheDocumentAsItWas)
+{
+    Workstation ws;
+    ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
     ws.addBankAccount("B9", "999-000-111", "土地銀行", "1109");
-    ws.addDocument("202404300001", "", {{"CK1", "T", 100}});
+    ws.addNote("N1", "B1", "2024/04/20", 1000);
+    ws.addNote("N2", "B1", "2024/04/21", 2500);
+    ws.addNote("NX", "B9", "2024/04/22", 10);
+    ws.addDocument("202404300001", GetParam().documentDate, {{"N1", "T", 1000}, {"N2", "T", 2500}});
+    ws.sql("update NOTEBATCH_MASTER set ACNT_NO = '012-345-678', BANK_NAME = '台灣銀行', MAIN_ACCNO = '1102'");
     auto form = ws.open();
     form->clickButton("dbSBtnEdit");
-    EXPECT_THROW(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B9"), DateError);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").asString(), "B1");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("ACNT_NO").asString(), "999-000-111");
-    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
+    ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", std::string("N2")));
+    form->bsSkinDBGrid1CellClick("CHECKED"); // unticked, not yet saved
+    for (const char* statement : GetParam().statements)
+        ws.sql(statement);
+
+    auto document = [&] {
+        std::string text;
+        for (const char* field : {"ACNT_ID", "ACNT_NO", "BANK_NAME", "MAIN_ACCNO", "TOTAL_COUNT", "TOTAL_AMOUNT",
+                                  "TOTAL_CURRAMT"})
+            text += form->CDS_NoteBatchMaster.fieldByName(field).asString() + "|";
+        DataSet& lines = form->CDS_NoteBatchSub;
+        text += "current " + lines.fieldByName("CHK_ID").asString() + ":";
+        for (std::size_t row = 0; row < lines.recordCount(); ++row)
+            text += " " + lines.textAt(row, lines.fieldByName("CHK_ID").index()) + "="
+                  + lines.textAt(row, lines.fieldByName("CHECKED").index());
+        return text;
+    };
+    const std::string before = document();
+    EXPECT_EQ(before, "B1|012-345-678|台灣銀行|1102|1|1000|1500|current N2: N1=T N2=F");
+
+    EXPECT_ANY_THROW(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B9"));
+    EXPECT_EQ(document(), before);
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(form->CDS_NoteBatchSub.state(), DataSetState::Browse);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedChoiceTest,
+    ::testing::Values(FailedChoiceCase{"noteWithoutAmount", "2024/04/30", {"update CHKRCV set CURRAMT = null where ID = 'NX'"}},
+                      FailedChoiceCase{"documentWithoutDate", "", {}},
+                      // Every row of the table then fails as it is read.
+                      FailedChoiceCase{"databaseError", "2024/04/30",
+                                       {"alter table CHKRCV drop CUST_NAME",
+                                        "alter table CHKRCV add CUST_NAME computed by (cast(ID as integer))"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "notebatch/workstation.h"
 
+#include "data/notebatch_fields.h"
+#include "notebatch/marking.h"
 #include "platform/silent_abort.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,56 @@ TEST_F(MarkingTest, WithoutTheEditRightABrowsedDocumentKeepsItsMarks)
     EXPECT_EQ(ws.ui.last(), "message: 權限不足...!");
     EXPECT_EQ(mark(), "T");
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+}
+
+// --- Totals exact to the cent ---
+
+class ExactTotalsTest : public ::testing::Test {
+protected:
+    ExactTotalsTest()
+    {
+        header.createDataSet();
+        header.append();
+        lines.createDataSet();
+    }
+    void addLine(double amount, double local, const char* mark = "T")
+    {
+        std::vector<Value> line(lines.fieldCount());
+        line[lines.fieldByName("AMOUNT").index()] = amount;
+        line[lines.fieldByName("CURRAMT").index()] = local;
+        line[lines.fieldByName("CHECKED").index()] = std::string(mark);
+        lines.appendRecord(line);
+    }
+    std::string total(const char* field) const { return header.fieldByName(field).asString(); }
+
+    DataSet header{"CDS_NoteBatchMaster", headerFields()};
+    DataSet lines{"CDS_NoteBatchSub", lineFields()};
+};
+
+TEST_F(ExactTotalsTest, TenThousandTwoDecimalAmountsTotalTheirDecimalSum)
+{
+    // Amounts up to 99,999.99 from a fixed pseudo-random sequence; summed as
+    // doubles they come to 497959957.360002.
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 10000; ++i) {
+        seed = (seed * 1103515245u + 12345u) & 0x7fffffffu;
+        const double amount = static_cast<double>(seed % 10000000) / 100.0;
+        addLine(amount, amount);
+    }
+    addLine(0.07, 0.07, "F");
+    nb::RecalcTotals(lines, header);
+    EXPECT_EQ(total("TOTAL_COUNT"), "10000");
+    EXPECT_EQ(total("TOTAL_AMOUNT"), "497959957.36");
+    EXPECT_EQ(total("TOTAL_CURRAMT"), "497959957.36");
+}
+
+TEST_F(ExactTotalsTest, EachAmountCountsToTheCentAsTheVoucherBooksIt)
+{
+    addLine(0.1, 100.005);
+    addLine(0.2, 100.005);
+    nb::RecalcTotals(lines, header);
+    EXPECT_EQ(total("TOTAL_AMOUNT"), "0.3");
+    EXPECT_EQ(total("TOTAL_CURRAMT"), "200.02");
 }
 
 } // namespace

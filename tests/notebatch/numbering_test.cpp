@@ -1,3 +1,4 @@
+#include "notebatch/worker_process.h"
 #include "notebatch/workstation.h"
 
 #include "data/firebird/connection.h"
@@ -7,15 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 using namespace nb;
 using nb::test::Workstation;
@@ -28,12 +21,14 @@ protected:
     {
         ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
         ws.addNote("N1", "B1", "2024/04/20", 1000);
+        ws.addNote("N2", "B1", "2024/04/21", 2000);
     }
 
-    // Lists B1's notes on the new document, ticks the first and saves.
-    std::string saveNewDocument(NoteBatchForm& form)
+    // Lists B1's notes on the new document, ticks `note` and saves.
+    std::string saveNewDocument(NoteBatchForm& form, const std::string& note = "N1")
     {
         form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+        EXPECT_TRUE(form.CDS_NoteBatchSub.locate("CHK_ID", note));
         form.bsSkinDBGrid1CellClick("CHECKED");
         form.clickButton("dbSBtnSave");
         return form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString();
@@ -56,7 +51,7 @@ TEST_F(NumberingTest, TheDocumentsOfADayCountFromOne)
     EXPECT_EQ(ws.counters(), "2024/05/01=2");
 
     form->clickButton("dbSBtnNew1");
-    EXPECT_EQ(saveNewDocument(*form), "202405010002");
+    EXPECT_EQ(saveNewDocument(*form, "N2"), "202405010002");
     EXPECT_EQ(ws.counters(), "2024/05/01=3");
     EXPECT_EQ(ws.scalar("select list(MASTERBILLID, ' ') from (select MASTERBILLID from NOTEBATCH_SUB order by 1)"),
               "202405010001 202405010002");
@@ -140,89 +135,37 @@ TEST(AllocationGuardTest, AnOpenTransactionOrAStrangeTableNameIsRefused)
 
 // --- Several workstations at once ---
 
-class Worker {
-public:
-    Worker(const std::string& folder, int documents, std::string output) : output_(std::move(output))
-    {
-        const std::string count = std::to_string(documents);
-        std::vector<std::string> args{NB_NUMBERING_WORKER, folder, count, output_};
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, NB_NUMBERING_WORKER, nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-    }
-    ~Worker()
-    {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    bool ready() const { return std::filesystem::exists(output_ + ".ready"); }
-    // True once the worker has ended; its exit status is then known.
-    bool poll()
-    {
-        if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_)
-            exited_ = true;
-        return exited_;
-    }
-    bool succeeded() const { return exited_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
-    std::vector<std::string> numbers() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(output_);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::string output_;
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool exited_ = false;
-};
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST_F(NumberingTest, WorkstationsSavingAtOnceGetDistinctNumbersAndLoseNoDocument)
 {
     constexpr int kWorkers = 8;
     constexpr int kDocuments = 5;
     ws.open(); // registers the form once, before the workers race for it
 
-    std::vector<std::unique_ptr<Worker>> workers;
-    for (int i = 0; i < kWorkers; ++i) {
-        workers.push_back(std::make_unique<Worker>(ws.dir(), kDocuments, ws.dir() + "worker" + std::to_string(i)));
-        ASSERT_TRUE(workers.back()->started());
+    // Each document cashes a note of its own.
+    std::vector<std::unique_ptr<test::WorkerProcess>> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        std::vector<std::string> args{ws.dir(), ws.dir() + "worker" + std::to_string(w), "B1"};
+        for (int d = 0; d < kDocuments; ++d) {
+            const std::string note = "W" + std::to_string(w) + "-" + std::to_string(d);
+            ws.addNote(note, "B1", "2024/04/20", 100);
+            args.push_back(note);
+        }
+        workers.push_back(std::make_unique<test::WorkerProcess>(NB_WORKSTATION_WORKER, args, args[1]));
     }
-    auto all = [&](auto test) { return std::all_of(workers.begin(), workers.end(), [&](auto& w) { return test(*w); }); };
-    ASSERT_TRUE(waitUntil([&] { return all([](Worker& w) { return w.ready() || w.poll(); }); }, std::chrono::seconds(120)));
-    test::writeTextFile(ws.dir() + "go", "");
-    ASSERT_TRUE(waitUntil([&] { return all([](Worker& w) { return w.poll(); }); }, std::chrono::seconds(240)));
+    std::vector<test::WorkerProcess*> running;
+    for (auto& worker : workers)
+        running.push_back(worker.get());
+    ASSERT_TRUE(test::runTogether(running, ws.dir()));
 
     std::vector<std::string> handedOut;
     for (auto& worker : workers) {
         EXPECT_TRUE(worker->succeeded());
-        const auto numbers = worker->numbers();
-        EXPECT_EQ(numbers.size(), std::size_t{kDocuments});
-        handedOut.insert(handedOut.end(), numbers.begin(), numbers.end());
+        const auto results = worker->results();
+        EXPECT_EQ(results.size(), std::size_t{kDocuments});
+        for (const std::string& result : results) {
+            EXPECT_TRUE(result.starts_with("stored ")) << result;
+            handedOut.push_back(result.substr(7));
+        }
     }
     std::sort(handedOut.begin(), handedOut.end());
     std::vector<std::string> expected;

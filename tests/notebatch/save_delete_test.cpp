@@ -3,9 +3,12 @@
 #include "data/firebird/database_error.h"
 #include "platform/silent_abort.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace nb;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using nb::test::StoredLine;
 using nb::test::Workstation;
 
@@ -128,6 +131,18 @@ TEST_F(SaveTest, OnlyMarksBeginningWithCapitalTAreStored)
               "2/3500.00");
 }
 
+TEST_F(SaveTest, TheStoredTotalsAreThoseOfTheMarkedLines)
+{
+    startDocument({"N1", "N3"});
+    form->CDS_NoteBatchMaster.fieldByName("TOTAL_CURRAMT").setAsFloat(999);
+    form->CDS_NoteBatchMaster.fieldByName("TOTAL_COUNT").setAsFloat(7);
+    save();
+    EXPECT_EQ(ws.scalar("select TOTAL_COUNT || '/' || cast(TOTAL_AMOUNT as numeric(18, 2)) || '/' || "
+                        "cast(TOTAL_CURRAMT as numeric(18, 2)) from NOTEBATCH_MASTER"),
+              "2/1300.00/1950.00");
+    EXPECT_EQ(header("TOTAL_CURRAMT"), "1950");
+}
+
 TEST_F(SaveTest, ADocumentWithNothingMarkedIsStoredAsAHeaderAlone)
 {
     startDocument({});
@@ -158,7 +173,7 @@ TEST_F(SaveTest, TheHeaderTakesTheDateFieldOnlyOnceItIsLeftAndStoresItNormalised
     form->MaskEdit1.setText("2024/ 5/ 7");
     form->MaskEdit1Exit();
     form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
-    setMark("N1", "T");
+    setMark("N3", "T");
     save();
     EXPECT_EQ(header("BILL_DATE"), "2024/ 5/ 7") << "memory keeps the typed text";
     EXPECT_EQ(storedHeader("202405070001").substr(0, 24), "202405070001|2024/05/07|");
@@ -200,7 +215,7 @@ TEST_F(SaveTest, AFailedRewriteKeepsTheStoredDocumentAndStillRunsTheVoucherLink)
     form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("after");
     EXPECT_NO_THROW(save());
 
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!"});
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"});
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
@@ -214,7 +229,7 @@ TEST_F(SaveTest, AFailedNewDocumentStoresNothingAndItsNumberStaysUsed)
     ws.sql("update CHKRCV set ADVDATE = '' where ID = 'N3'");
     startDocument({"N1", "N3"});
     save();
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!"});
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"});
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "0");
     EXPECT_EQ(ws.counters(), "2024/05/01=2");
@@ -235,7 +250,9 @@ TEST_F(SaveTest, ANewDocumentNeverOverwritesAStoredOneOfTheSameNumber)
     startDocument({"N1"});
     save();
 
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!"});
+    ASSERT_EQ(ws.ui.log.size(), 1u);
+    EXPECT_THAT(ws.ui.log[0], StartsWith("warning: 交易失敗..!\nSQL_Master: "));
+    EXPECT_THAT(ws.ui.log[0], HasSubstr("PK_NOTEBATCH_MASTER")) << "the database's own words";
     EXPECT_EQ(storedHeader("202405010001"), before);
     EXPECT_EQ(storedLines("202405010001"), "OLD");
     EXPECT_EQ(ws.counters(), "2024/05/01=2");
@@ -244,7 +261,7 @@ TEST_F(SaveTest, ANewDocumentNeverOverwritesAStoredOneOfTheSameNumber)
     // still the save of a document that was never stored.
     form->clickButton("dbSBtnEdit");
     save();
-    EXPECT_EQ(ws.ui.last(), "warning: 交易失敗..!");
+    EXPECT_THAT(ws.ui.last(), StartsWith("warning: 交易失敗..!\nSQL_Master: "));
     EXPECT_EQ(storedHeader("202405010001"), before);
     EXPECT_EQ(storedLines("202405010001"), "OLD");
 }
@@ -270,6 +287,7 @@ TEST_F(SaveTest, QuotesInNumbersAndAccountsAreJustText)
 {
     ws.addBankAccount("B'1", "012'9", "O'Bank", "11'02");
     ws.addNote("N'1", "B'1", "2024/04/20", 1000);
+    ws.addNote("CK'1", "B1", "2024/04/20", 100);
     ws.addDocument("2024'0001", "2024/04/30", {{"CK'1", "T", 100}});
     ws.sql("insert into ACC_MAIN (MASTERBILLID, SOURCE_ID, SOURCE_FLAG) values ('V''1', '2024''0001', 'T')");
     form = ws.open();
@@ -294,6 +312,66 @@ TEST_F(SaveTest, QuotesInNumbersAndAccountsAreJustText)
               "202405010001|2024/05/01||B'1|012'9|O'Bank|A001||1|1000.00|1500.00||||D01|11'02");
     EXPECT_EQ(storedLines("202405010001"), "N'1");
 }
+
+// --- The save against the notes ---
+
+TEST_F(SaveTest, ANoteOnAnotherDocumentIsNotCashedAgain)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
+    startDocument({"N2"});
+    setMark("N1", "T"); // past the window's refusal of the tick
+    save();
+
+    EXPECT_EQ(ws.ui.log,
+              std::vector<std::string>{"warning: 交易失敗..!\n票據 N1 已在兌現單 202404300001，不可重複兌現"});
+    EXPECT_EQ(ws.scalar("select list(MASTERBILLID) from NOTEBATCH_MASTER"), "202404300001");
+    EXPECT_EQ(storedLines("202404300001"), "N1");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "1");
+
+    // Once the other document lets go of it, the note is cashed here; what
+    // the list said of it is no memo of the line.
+    ws.sql("delete from NOTEBATCH_SUB where MASTERBILLID = '202404300001'");
+    form->clickButton("dbSBtnEdit");
+    save();
+    EXPECT_EQ(ws.ui.log.size(), 1u) << ws.ui.last();
+    EXPECT_EQ(storedLines("202405010001"), "N1 N2");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB where REMARK <> ''"), "0");
+}
+
+// A marked line whose note changed since it was listed refuses the save.
+struct ChangedNoteCase {
+    const char* label;
+    const char* change;
+    const char* reason;
+};
+
+class ChangedNoteTest : public SaveTest, public ::testing::WithParamInterface<ChangedNoteCase> {};
+
+TEST_P(ChangedNoteTest, RefusesTheSaveNamingTheNote)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N3", "T", 300}});
+    form = ws.open();
+    form->clickButton("dbSBtnEdit");
+    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    setMark("N1", "T");
+    ws.sql(GetParam().change);
+    save();
+
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{std::string("warning: 交易失敗..!\n") + GetParam().reason});
+    EXPECT_EQ(storedLines("202404300001"), "N3") << "the stored document stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedNoteTest,
+    ::testing::Values(
+        ChangedNoteCase{"otherAccount", "update CHKRCV set TRNACNT_ID = 'B2' where ID = 'N1'",
+                        "票據 N1 不是託收於銀行帳戶 B1 的票據"},
+        ChangedNoteCase{"dueAfterTheDocument", "update CHKRCV set ADVDATE = '2024/05/01' where ID = 'N1'",
+                        "票據 N1 的預兌日期 2024/05/01 晚於兌現日期 2024/04/30"},
+        ChangedNoteCase{"gone", "delete from CHKRCV where ID = 'N1'", "票據 N1 已不存在"},
+        ChangedNoteCase{"otherAmount", "update CHKRCV set CURRAMT = 1500.01 where ID = 'N1'",
+                        "票據 N1 的金額與應收票據資料不符"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- Deletion ---
 

@@ -92,6 +92,7 @@ TEST(VoucherLinkTest, AWorkstationWithoutTheLinkRemovesTheVoucherAtEverySave)
     Workstation ws;
     ws.writeWorkstationRecord("D01", "N");
     ws.writeFile("Bill.ini", "[FormNoteBatch]\nacc_check=1\n");
+    ws.addNote("CK1", "B1", "2024/04/20", 100);
     ws.addDocument(kDocument, "2024/04/30", {{"CK1", "T", 100}});
     addVouchers(ws);
     auto form = ws.open();
@@ -125,6 +126,38 @@ TEST(VoucherLinkTest, ANewDocumentIsTransferredUnderTheNumberItHasAtThatMoment)
     EXPECT_EQ(calls, (std::vector<std::string>{"202405010001|T", "20240501xxxx|T", "|T"}));
     EXPECT_EQ(form->ED_SourceID.text(), "") << "shown before the builder has made the voucher";
     EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+}
+
+TEST(VoucherLinkTest, TheVoucherShowsOnceTheBuilderHasEndedIfItsDocumentIsStillShown)
+{
+    Workstation ws;
+    ws.addDocument(kDocument, "2024/04/30", {{"CK1", "T", 100}});
+    ws.addDocument("202405010001", "2024/05/01", {{"CK2", "T", 200}});
+    ws.sql("insert into ACC_MAIN (MASTERBILLID, LINE_NO, SOURCE_ID, SOURCE_FLAG, REMARK) values "
+           "('W2', 1, '202405010001', 'T', 'before')");
+    ws.installVoucherBuilder();
+    auto form = ws.open();
+    form->CheckBox1.setChecked(true);
+    form->SpeedButton8Click();
+    EXPECT_EQ(form->ED_SourceID.text(), "");
+
+    // What the builder wrote before it ended.
+    ws.sql("insert into ACC_MAIN (MASTERBILLID, LINE_NO, SOURCE_ID, SOURCE_FLAG, REMARK) values "
+           "('V9', 1, :S, 'T', '應收票據兌現')",
+           {{"S", std::string(kDocument)}});
+    ws.awaitProgramEnds();
+    EXPECT_EQ(form->ED_SourceID.text(), "V9");
+    EXPECT_EQ(form->ED_SourceMark.text(), "應收票據兌現");
+
+    // Once the clerk has moved on, the end of a builder changes nothing shown.
+    ws.ui.answers = {ModalResult::Yes};
+    form->SpeedButton8Click();
+    form->clickButton("dbSBtnNext");
+    EXPECT_EQ(form->ED_SourceMark.text(), "before");
+    ws.sql("update ACC_MAIN set REMARK = 'after' where MASTERBILLID = 'W2'");
+    ws.awaitProgramEnds();
+    EXPECT_EQ(form->ED_SourceMark.text(), "before");
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{kQuestion});
 }
 
 TEST(VoucherLinkTest, AMissingBuilderGoesUnreported)

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace nb::test {
 
@@ -153,6 +154,15 @@ std::vector<std::string> Workstation::voucherBuilderCalls(std::size_t expected)
     }
 }
 
+void Workstation::awaitProgramEnds()
+{
+    for (WatchedProgram& program : std::exchange(watched_, {})) {
+        if (!program.watch.ended(std::chrono::seconds(30)))
+            throw std::runtime_error("a program the window started did not end");
+        program.ended();
+    }
+}
+
 std::unique_ptr<NoteBatchForm> Workstation::build()
 {
     auto loadImage = [this](const std::string& image) {
@@ -166,7 +176,18 @@ std::unique_ptr<NoteBatchForm> Workstation::build()
         programsStarted.push_back(call);
         return startDetached(program, args);
     };
-    NoteBatchEnvironment env{ui, user, dir(), clock, DateSettings{}, loadImage, startProgram};
+    auto startWatchedProgram = [this](const std::string& program, const std::vector<std::string>& args,
+                                      std::function<void()> ended) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), args.begin(), args.end());
+        programsStarted.push_back(call);
+        std::optional<ProgramWatch> watch = startWatched(program, args);
+        if (watch)
+            watched_.push_back({std::move(*watch), std::move(ended)});
+        return watch.has_value();
+    };
+    NoteBatchEnvironment env{ui, user, dir(), clock, DateSettings{}, loadImage, startProgram, nullptr,
+                             startWatchedProgram};
     return std::make_unique<NoteBatchForm>(std::move(env));
 }
 

@@ -6,9 +6,11 @@
 #include "data/firebird/query.h"
 #include "notebatch/note_batch_form.h"
 #include "platform/clock.h"
+#include "platform/process_launcher.h"
 #include "support/temp_database.h"
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -64,6 +66,9 @@ public:
     // The stand-in's calls, once `expected` of them have arrived or after a
     // few seconds, whichever comes first.
     std::vector<std::string> voucherBuilderCalls(std::size_t expected);
+    // Waits for every program the window started to hear of its end and
+    // tells the window of each end, as the window's event loop would.
+    void awaitProgramEnds();
 
     // Builds the window logic (the layout step) without running its create handler.
     std::unique_ptr<NoteBatchForm> build();
@@ -80,6 +85,11 @@ public:
     std::vector<std::vector<std::string>> programsStarted;
 
 private:
+    struct WatchedProgram {
+        ProgramWatch watch;
+        std::function<void()> ended;
+    };
+    std::vector<WatchedProgram> watched_;
     fb::Connection connection_{"Lodmar"};
     int refusals_ = 0;
 };

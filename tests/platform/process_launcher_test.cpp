@@ -71,5 +71,34 @@ TEST_F(StartDetachedTest, ReturnsFalseWhenTheProgramCannotStart)
     EXPECT_FALSE(hasUnreapedChild());
 }
 
+TEST_F(StartDetachedTest, TheEndOfAWatchedProgramIsSeenWithoutWaitingForIt)
+{
+    const std::string script = dir.file("waiter.sh");
+    writeFile(script, "#!/bin/sh\n"
+                      ": > \"$1\"\n"
+                      "while [ ! -e \"$2\" ]; do sleep 0.05; done\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string started = dir.file("started");
+    const std::string release = dir.file("release");
+
+    std::optional<ProgramWatch> watch = startWatched(script, {started, release});
+    ASSERT_TRUE(watch);
+    EXPECT_FALSE(hasUnreapedChild());
+    ASSERT_TRUE(waitForFile(started));
+    EXPECT_FALSE(watch->ended());
+    EXPECT_FALSE(watch->ended(std::chrono::milliseconds(100)));
+
+    writeFile(release, "");
+    EXPECT_TRUE(watch->ended(std::chrono::seconds(10)));
+    EXPECT_FALSE(hasUnreapedChild());
+}
+
+TEST_F(StartDetachedTest, AWatchedProgramThatCannotStartGivesNoWatch)
+{
+    EXPECT_FALSE(startWatched(dir.file("NoteBatchToAcc"), {"202405010001", "T"}));
+    EXPECT_FALSE(startWatched(makeRecorder(), {dir.file("x")}, dir.file("no-such-folder")));
+    EXPECT_FALSE(hasUnreapedChild());
+}
+
 } // namespace
 } // namespace nb

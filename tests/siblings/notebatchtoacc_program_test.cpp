@@ -31,7 +31,7 @@ TEST_P(NoteBatchToAccExitTest, EndsWithTheCodeOfWhatHappened)
     SiblingDatabase db;
     db.addDocument({"202405070001", "2024/05/07", {{"N1", "大同公司", 1000}}});
 
-    const ProgramRun run = runProgram(kProgram, GetParam().args);
+    const ProgramRun run = runProgram(kProgram, GetParam().args, 60000, nb::test::Display::None);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
     const std::string& text = GetParam().exitCode == 0 ? run.out : run.err;
     EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
@@ -53,9 +53,28 @@ TEST(NoteBatchToAccProgramTest, ADatabaseItCannotReachEndsWithCodeThree)
     const nb::test::TempDir emptyFolder;
     const nb::test::ScopedEnvironment noDefinition("NOTEBATCH_DBX_DIR", emptyFolder.path().string() + "/");
 
-    const ProgramRun run = runProgram(kProgram, {"202405070001", "T"});
+    const ProgramRun run = runProgram(kProgram, {"202405070001", "T"}, 60000, nb::test::Display::None);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("database error"), std::string::npos) << run.err;
+}
+
+TEST(NoteBatchToAccProgramTest, WithADisplayARefusalWaitsInAWindowForTheClerk)
+{
+    SiblingDatabase db;
+    QProcess builder;
+    builder.setReadChannel(QProcess::StandardError);
+    builder.start(QString::fromStdString(kProgram), {QStringLiteral("209901010001"), QStringLiteral("T")});
+    ASSERT_TRUE(builder.waitForStarted());
+    // Why goes to the error stream first, then the window opens.
+    std::string err;
+    for (int waited = 0; err.find("does not exist") == std::string::npos && waited < 60000; waited += 50) {
+        builder.waitForReadyRead(50);
+        err += builder.readAllStandardError().toStdString();
+    }
+    EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
+    EXPECT_FALSE(builder.waitForFinished(1000)) << "it ended without the clerk closing a window";
+    builder.kill();
+    builder.waitForFinished();
 }
 
 TEST(NoteBatchToAccProgramTest, TransfersRunningAtOnceGetNumbersOfTheirOwn)

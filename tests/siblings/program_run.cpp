@@ -5,12 +5,19 @@
 
 namespace nb::test {
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs)
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
+                      Display display)
 {
     QStringList arguments;
     for (const std::string& arg : args)
         arguments << QString::fromStdString(arg);
     QProcess process;
+    if (display == Display::None) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(variable));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QString::fromStdString(program), arguments);
     ProgramRun run;
     if (!process.waitForFinished(timeoutMs)) {

@@ -54,10 +54,12 @@ void SiblingDatabase::addDocument(const SavedDocument& d)
              {"LOCAL", d.totalLocal.value_or(local)},
              {"NOTE", d.note},
              {"LEDGER", d.ledgerAccount}});
+    // One transaction for the lines, so that long documents are quick to make.
+    fb::TransactionGuard transaction(connection_);
     fb::Query insert(connection_, "AddLine");
-    insert.addLine("insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID, CUST_NAME, EXPDATE, ADVDATE, AMOUNT, RATE,"
-                   " CURRAMT, CHECKED, BILL_DATE) values (:NO, :ID, :CUST, :DUE, :ADV, :AMOUNT, 1, :LOCAL,"
-                   " :CHECKED, :DATE)");
+    insert.addLine("insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID, CUST_NAME, EXPDATE, ADVDATE, AMOUNT, MONEY_ID,"
+                   " RATE, CURRAMT, CHECKED, BILL_DATE) values (:NO, :ID, :CUST, :DUE, :ADV, :AMOUNT, :MONEY, :RATE,"
+                   " :LOCAL, :CHECKED, :DATE)");
     for (const NoteLine& line : d.lines) {
         bind(insert, {{"NO", d.number},
                       {"ID", line.id},
@@ -65,11 +67,15 @@ void SiblingDatabase::addDocument(const SavedDocument& d)
                       {"DUE", d.date},
                       {"ADV", d.date},
                       {"AMOUNT", line.amount},
+                      {"MONEY", line.currency},
+                      {"RATE", line.rate},
                       {"LOCAL", line.localAmount},
                       {"CHECKED", line.checked},
                       {"DATE", d.date}});
         insert.execSql();
     }
+    insert.close();
+    transaction.commit();
 }
 
 void SiblingDatabase::addVoucher(const std::string& number, const std::string& sourceId,

@@ -20,6 +20,8 @@ struct NoteLine {
     double localAmount = 0;
     std::string checked = "T";
     double amount = localAmount;
+    std::string currency{};
+    double rate = 1;
 };
 
 // A saved cashing document as the cashing window stores it; its totals

@@ -1,4 +1,6 @@
 #include "data/firebird/database_error.h"
+#include "data/firebird/query.h"
+#include "data/money.h"
 #include "notebatchtoacc/voucher_builder.h"
 #include "siblings/sibling_database.h"
 
@@ -40,7 +42,7 @@ TEST_F(VoucherBuilderTest, DebitsTheBankAndCreditsEachTickedNoteInOneBalancedVou
     EXPECT_EQ(voucher.number, "V202405070001");
     EXPECT_EQ(voucher.memo, "應收票據兌現 202405070001 台灣銀行");
     EXPECT_EQ(voucher.lineCount, 3u);
-    EXPECT_DOUBLE_EQ(voucher.total, 3500.25);
+    EXPECT_EQ(voucher.total, 350025);
     EXPECT_TRUE(voucher.replaced.empty());
 
     EXPECT_EQ(db.rows("select MASTERBILLID, VOUCHER_DATE, TOTAL_DEBIT, TOTAL_CREDIT, MEMO, SOURCE_ID from ACC_MAST"),
@@ -122,6 +124,88 @@ TEST_F(VoucherBuilderTest, AFailureHalfwayLeavesTheEarlierVoucherAsItWas)
     EXPECT_EQ(allVoucherRows(db), before);
 }
 
+// --- Balanced by construction ---
+
+// The voucher's lines in cents, after checking that each holds whole cents.
+struct VoucherCents {
+    nb::Cents debit = 0;
+    nb::Cents credit = 0;
+    nb::Cents header = 0;
+};
+
+VoucherCents voucherCents(SiblingDatabase& db)
+{
+    VoucherCents cents;
+    auto wholeCents = [](double amount) {
+        const nb::Cents c = nb::toCents(amount);
+        EXPECT_EQ(nb::fromCents(c), amount) << "not a whole number of cents";
+        return c;
+    };
+    nb::fb::Query lines(db.connection(), "Lines");
+    lines.addLine("select DEBIT, CREDIT from ACC_MAIN");
+    for (lines.open(); !lines.eof(); lines.next()) {
+        cents.debit += wholeCents(lines.field(std::size_t{0}).asFloat());
+        cents.credit += wholeCents(lines.field(1).asFloat());
+    }
+    cents.header = wholeCents(std::stod(db.scalar("select TOTAL_DEBIT from ACC_MAST")));
+    EXPECT_EQ(db.scalar("select TOTAL_DEBIT - TOTAL_CREDIT from ACC_MAST"), "0");
+    return cents;
+}
+
+struct BalanceCase {
+    const char* name;
+    std::vector<nb::test::NoteLine> notes;
+    nb::Cents total;
+};
+
+class VoucherBalanceTest : public testing::TestWithParam<BalanceCase> {};
+
+TEST_P(VoucherBalanceTest, DebitsExactlyTheSumOfTheCreditsAsBooked)
+{
+    SiblingDatabase db;
+    // The header's total, as an older save may have summed it, plays no part.
+    db.addDocument({kDocument, "2024/05/07", GetParam().notes, "B1", "1102", 0.123});
+    const BuiltVoucher voucher = buildVoucher(db.connection(), kDocument, VoucherSettings{});
+    EXPECT_EQ(voucher.total, GetParam().total);
+    const VoucherCents cents = voucherCents(db);
+    EXPECT_EQ(cents.debit, GetParam().total);
+    EXPECT_EQ(cents.credit, GetParam().total);
+    EXPECT_EQ(cents.header, GetParam().total);
+}
+
+std::vector<nb::test::NoteLine> manyNotes()
+{
+    std::vector<nb::test::NoteLine> notes;
+    for (int i = 0; i < 10000; ++i) {
+        const double face = 100 + (i % 997) * 0.37;
+        const double rate = i % 3 == 0 ? 1 : 31.4159;
+        notes.push_back({"N" + std::to_string(i), "客戶", face * rate, "T", face, i % 3 == 0 ? "NTD" : "USD", rate});
+    }
+    return notes;
+}
+
+nb::Cents manyNotesTotal()
+{
+    nb::Cents total = 0;
+    for (const auto& note : manyNotes())
+        total += nb::toCents(note.localAmount);
+    return total;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, VoucherBalanceTest,
+    testing::Values(
+        // Each note books 100.01, though the two sum to 200.01 before rounding.
+        BalanceCase{"FractionsOfACent", {{"N1", "大同公司", 100.005}, {"N2", "聯華行", 100.005}}, 20002},
+        BalanceCase{"SeveralCurrencies",
+                    {{"N1", "大同公司", 3141.59, "T", 100, "USD", 31.4159},
+                     {"N2", "聯華行", 221.3, "T", 1000, "JPY", 0.2213},
+                     {"N3", "泰和企業社", 1773.734528, "T", 50.5, "EUR", 35.123456},
+                     {"N4", "退票", 99.99, "F", 99.99, "NTD", 1}},
+                    314159 + 22130 + 177373},
+        BalanceCase{"TenThousandNotes", manyNotes(), manyNotesTotal()}),
+    [](const testing::TestParamInfo<BalanceCase>& info) { return std::string(info.param.name); });
+
 struct RefusalCase {
     const char* name;
     std::function<void(SiblingDatabase&)> arrange;
@@ -143,6 +227,7 @@ TEST_P(VoucherRefusalTest, RefusesAndKeepsTheEarlierVoucher)
     } catch (const TransferRefused& refused) {
         EXPECT_EQ(refused.reason(), GetParam().reason) << refused.what();
         EXPECT_NE(std::string(refused.what()).find(kDocument), std::string::npos) << refused.what();
+        EXPECT_NE(refused.clerkText().find(kDocument), std::string::npos) << refused.clerkText();
     }
     EXPECT_EQ(allVoucherRows(db), before);
 }
@@ -163,11 +248,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"WithZeroAmountsOnly",
                     [](SiblingDatabase& db) { db.addDocument({kDocument, "2024/05/07", {{"N1", "大同公司", 0}}}); },
                     Reason::NothingToTransfer},
-        RefusalCase{"WhoseTotalDisagreesWithItsNotes",
-                    [](SiblingDatabase& db) {
-                        db.addDocument({kDocument, "2024/05/07", {{"N1", "大同公司", 1000}}, "B1", "1102", 999});
-                    },
-                    Reason::TotalsDisagree},
         RefusalCase{"WithoutABankLedgerAccount",
                     [](SiblingDatabase& db) {
                         db.addBankAccount("B3", "土地銀行", "");

@@ -1,3 +1,4 @@
+#include "clerkmessage/clerk_message.h"
 #include "data/firebird/fb_client.h"
 #include "notebatchtoacc/transfer_command.h"
 #include "platform/host_dir.h"
@@ -8,12 +9,13 @@
 
 int main(int argc, char** argv)
 {
+    using namespace nb::voucher;
     // SIGINT and SIGTERM end the database work at once, which rolls back a
     // voucher not yet committed, and then the program as the signal does.
     nb::TerminationSignals termination(std::chrono::seconds(5));
     termination.setListener([] { nb::fb::shutdownClient(); });
-    const int status = nb::voucher::runTransferCommand(std::vector<std::string>(argv + 1, argv + argc), nb::HostDir(),
-                                                       std::cout, std::cerr);
+    const int status = runTransferCommand(std::vector<std::string>(argv + 1, argv + argc), nb::HostDir(), std::cout,
+                                          std::cerr, nb::clerkMessageWindow(kTransferTitle));
     termination.endAsSignalled();
     return status;
 }

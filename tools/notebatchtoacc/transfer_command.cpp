@@ -5,7 +5,6 @@
 #include "notebatchtoacc/voucher_builder.h"
 
 #include <exception>
-#include <iomanip>
 #include <ostream>
 
 namespace nb::voucher {
@@ -25,13 +24,18 @@ void printUsage(std::ostream& err)
 } // namespace
 
 int runTransferCommand(const std::vector<std::string>& args, const std::string& settingsFolder,
-                       std::ostream& out, std::ostream& err)
+                       std::ostream& out, std::ostream& err, const ClerkNotice& tellClerk)
 {
+    const auto fail = [&](int code, const std::string& clerkText) {
+        if (tellClerk)
+            tellClerk(clerkText);
+        return code;
+    };
     // The source kind is part of the command line the cashing window writes;
     // this builder knows cashing documents only.
     if (args.size() != 2 || args[1] != kCashingSourceFlag) {
         printUsage(err);
-        return kTransferUsage;
+        return fail(kTransferUsage, "傳票拋轉程式的參數不正確：應為「兌現單號 T」。");
     }
     const std::string& documentNo = args[0];
     try {
@@ -39,7 +43,7 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
         fb::Connection connection("Lodmar");
         const BuiltVoucher voucher = buildVoucher(connection, documentNo, settings);
         out << kProgram << ": voucher " << voucher.number << " of cashing document " << documentNo << ", "
-            << voucher.lineCount << " lines, total " << std::fixed << std::setprecision(2) << voucher.total;
+            << voucher.lineCount << " lines, total " << centsText(voucher.total);
         if (!voucher.replaced.empty()) {
             out << "; replaced";
             for (const std::string& earlier : voucher.replaced)
@@ -49,13 +53,13 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
         return kTransferDone;
     } catch (const TransferRefused& refused) {
         err << kProgram << ": " << refused.what() << "\n";
-        return kTransferRefused;
+        return fail(kTransferRefused, refused.clerkText());
     } catch (const fb::DatabaseError& error) {
         err << kProgram << ": database error: " << error.what() << "\n";
-        return kTransferDatabaseError;
+        return fail(kTransferDatabaseError, "兌現單 " + documentNo + " 的傳票拋轉失敗：\n" + error.what());
     } catch (const std::exception& error) {
         err << kProgram << ": " << error.what() << "\n";
-        return kTransferDatabaseError;
+        return fail(kTransferDatabaseError, "兌現單 " + documentNo + " 的傳票拋轉失敗：\n" + error.what());
     }
 }
 

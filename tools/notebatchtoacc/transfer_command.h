@@ -1,14 +1,16 @@
 #pragma once
 
+#include "clerkmessage/clerk_notice.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace nb::voucher {
 
-// How the voucher builder ends; the cashing window does not wait for it, so
-// the code and the text on the error stream are for whoever runs it by hand
-// or from a script.
+// How the voucher builder ends. The code and the text on the error stream
+// are for whoever runs it by hand or from a script; the clerk who started
+// it from the cashing window hears of a refusal or failure in Chinese.
 enum TransferExit : int {
     kTransferDone = 0,
     kTransferUsage = 1,
@@ -18,8 +20,12 @@ enum TransferExit : int {
 
 // The whole program: `args` are the arguments after the program's name,
 // "DOCUMENT T". The settings come from `settingsFolder`; the database from
-// the connection definition Lodmar.
+// the connection definition Lodmar. Every refusal and failure is also told
+// to `tellClerk`.
 int runTransferCommand(const std::vector<std::string>& args, const std::string& settingsFolder,
-                       std::ostream& out, std::ostream& err);
+                       std::ostream& out, std::ostream& err, const ClerkNotice& tellClerk);
+
+// The title of the clerk's message window.
+inline constexpr const char* kTransferTitle = "傳票拋轉";
 
 } // namespace nb::voucher

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -23,7 +21,7 @@ constexpr int kMaxAttempts = 10;
 struct CashedNote {
     std::string id;
     std::string customer;
-    double localAmount = 0;
+    Cents localAmount = 0;
 };
 
 struct CashingDocument {
@@ -33,28 +31,15 @@ struct CashingDocument {
     std::string accountNo;
     std::string bankName;
     std::string ledgerAccount;
-    double totalLocal = 0;
     std::vector<CashedNote> notes;
 };
 
 struct VoucherLine {
     std::string account;
-    double debit = 0;
-    double credit = 0;
+    Cents debit = 0;
+    Cents credit = 0;
     std::string memo;
 };
-
-double toCents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
-
-std::string amountText(double amount)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    return text;
-}
 
 // The non-empty parts, one blank between them.
 std::string joined(std::initializer_list<std::string> parts)
@@ -82,7 +67,7 @@ std::string bankLedgerAccount(fb::Connection& connection, const std::string& acc
 std::optional<CashingDocument> readDocument(fb::Connection& connection, const std::string& documentNo)
 {
     fb::Query header(connection, "SQL_NoteBatchMaster");
-    header.addLine("select BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, TOTAL_CURRAMT, MAIN_ACCNO");
+    header.addLine("select BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, MAIN_ACCNO");
     header.addLine("  from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID");
     header.setParam("MASTERBILLID", documentNo);
     header.open();
@@ -95,7 +80,6 @@ std::optional<CashingDocument> readDocument(fb::Connection& connection, const st
     document.accountId = header.field("ACNT_ID").asString();
     document.accountNo = header.field("ACNT_NO").asString();
     document.bankName = header.field("BANK_NAME").asString();
-    document.totalLocal = header.field("TOTAL_CURRAMT").asFloat();
     document.ledgerAccount = header.field("MAIN_ACCNO").asString();
     // A document saved before its bank account had a ledger account takes
     // the account's present one.
@@ -114,9 +98,9 @@ std::optional<CashingDocument> readDocument(fb::Connection& connection, const st
     return document;
 }
 
-// The bank's debit line first, then one credit line per note with an amount.
-std::vector<VoucherLine> planLines(const CashingDocument& document, const VoucherSettings& settings,
-                                   double& total)
+// The bank's debit line first, then one credit line per note with an
+// amount. The debit is the sum of the credits as they are booked.
+std::vector<VoucherLine> planLines(const CashingDocument& document, const VoucherSettings& settings, Cents& total)
 {
     using Reason = TransferRefused::Reason;
     const std::string quoted = "cashing document '" + document.number + "'";
@@ -127,19 +111,17 @@ std::vector<VoucherLine> planLines(const CashingDocument& document, const Vouche
         if (note.localAmount == 0)
             continue;
         lines.push_back({settings.notesReceivableAccount, 0, note.localAmount, joined({"票據", note.id, note.customer})});
-        total += note.localAmount;
+        total = addCents(total, note.localAmount);
     }
-    total = toCents(total);
     if (lines.size() == 1 || total <= 0)
         throw TransferRefused(Reason::NothingToTransfer,
-                              quoted + " has nothing to transfer: no ticked note with an amount");
-    if (std::abs(toCents(document.totalLocal) - total) >= 0.005)
-        throw TransferRefused(Reason::TotalsDisagree, quoted + ": its total " + amountText(document.totalLocal)
-                                                          + " differs from the sum of its notes "
-                                                          + amountText(total));
+                              quoted + " has nothing to transfer: no ticked note with an amount",
+                              "兌現單 " + document.number + " 沒有勾選的票據，無法拋轉傳票。");
     if (document.ledgerAccount.empty())
         throw TransferRefused(Reason::NoBankLedgerAccount,
-                              "bank account '" + document.accountId + "' of " + quoted + " has no ledger account");
+                              "bank account '" + document.accountId + "' of " + quoted + " has no ledger account",
+                              "兌現單 " + document.number + " 的銀行帳戶 " + document.accountId
+                                  + " 沒有會計科目，無法拋轉傳票。");
     lines.front() = {document.ledgerAccount, total, 0, joined({"兌現存入", document.bankName, document.accountNo})};
     return lines;
 }
@@ -190,8 +172,8 @@ void writeVoucher(fb::Connection& connection, const CashingDocument& document, c
     header.addLine(" values (:MASTERBILLID, :VOUCHER_DATE, :TOTAL_DEBIT, :TOTAL_CREDIT, :MEMO, :SOURCE_ID)");
     header.setParam("MASTERBILLID", voucher.number);
     header.setParam("VOUCHER_DATE", document.billDate);
-    header.setParam("TOTAL_DEBIT", voucher.total);
-    header.setParam("TOTAL_CREDIT", voucher.total);
+    header.setParam("TOTAL_DEBIT", fromCents(voucher.total));
+    header.setParam("TOTAL_CREDIT", fromCents(voucher.total));
     header.setParam("MEMO", voucher.memo);
     header.setParam("SOURCE_ID", document.number);
     header.execSql();
@@ -210,8 +192,8 @@ void writeVoucher(fb::Connection& connection, const CashingDocument& document, c
     for (const VoucherLine& l : lines) {
         line.setParam("LINE_NO", ++lineNo);
         line.setParam("ACC_NO", l.account);
-        line.setParam("DEBIT", l.debit);
-        line.setParam("CREDIT", l.credit);
+        line.setParam("DEBIT", fromCents(l.debit));
+        line.setParam("CREDIT", fromCents(l.credit));
         line.setParam("MEMO", l.memo);
         line.execSql();
     }
@@ -223,12 +205,15 @@ BuiltVoucher buildOnce(fb::Connection& connection, const std::string& documentNo
     const std::optional<CashingDocument> document = readDocument(connection, documentNo);
     if (!document)
         throw TransferRefused(TransferRefused::Reason::DocumentNotFound,
-                              "cashing document '" + documentNo + "' does not exist");
+                              "cashing document '" + documentNo + "' does not exist",
+                              documentNo.empty() ? std::string("沒有兌現單可拋轉傳票。")
+                                                 : "找不到兌現單 " + documentNo + "，無法拋轉傳票；請先存檔。");
     const std::optional<std::string> prefix = voucherDatePrefix(document->billDate);
     if (!prefix)
         throw TransferRefused(TransferRefused::Reason::NoCashingDate,
                               "cashing document '" + documentNo + "' has no valid cashing date ('"
-                                  + document->billDate + "')");
+                                  + document->billDate + "')",
+                              "兌現單 " + documentNo + " 的兌現日期「" + document->billDate + "」不正確，無法拋轉傳票。");
 
     BuiltVoucher voucher;
     const std::vector<VoucherLine> lines = planLines(*document, settings, voucher.total);

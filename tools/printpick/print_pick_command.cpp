@@ -1,21 +1,22 @@
 #include "printpick/print_pick_command.h"
-#include "platform/display.h"
 
+#include "clerkmessage/clerk_message.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
+#include "platform/display.h"
 #include "platform/single_instance.h"
 #include "printpick/print_layout.h"
 #include "printpick/print_pick_window.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QTextDocument>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace nb::printpick {
@@ -30,17 +31,17 @@ constexpr const char* kUsage =
     "  Exit status: 0 done, 1 usage, 2 no such document, 3 database error,\n"
     "  4 a print window is open already, 5 the PDF could not be written.\n";
 
-// Errors go to the error stream always, and to a message box when the
+// Errors go to the error stream always, and to a message window when the
 // clerk is looking at a window rather than a script at a file.
 class Reporter {
 public:
-    explicit Reporter(bool windowed) : windowed_(windowed) {}
+    explicit Reporter(bool windowed) : windowed_(windowed && displayAvailable()) {}
 
     int fail(int code, const QString& clerkText, const std::string& detail) const
     {
         std::fprintf(stderr, "PrintPick: %s\n", detail.c_str());
         if (windowed_)
-            QMessageBox::warning(nullptr, QStringLiteral("應收票據批次兌現"), clerkText);
+            showClerkMessage(kPrintPickTitle, clerkText.toStdString());
         return code;
     }
 
@@ -50,6 +51,9 @@ private:
 
 int printDocument(const PrintPickOptions& options, const Reporter& report)
 {
+    // The cashing window without a document passes an empty number.
+    if (options.documentNo.empty())
+        return report.fail(kPrintNotFound, QStringLiteral("沒有可列印的兌現單"), "no cashing document given");
     std::optional<PrintDocument> document;
     try {
         fb::Connection connection("Lodmar");
@@ -58,12 +62,11 @@ int printDocument(const PrintPickOptions& options, const Reporter& report)
         return report.fail(kPrintDatabaseError, QStringLiteral("讀取兌現單失敗：\n") + QString::fromUtf8(error.what()),
                            std::string("database error: ") + error.what());
     }
-    if (!document) {
-        const QString clerkText = options.documentNo.empty()
-                                      ? QStringLiteral("沒有可列印的兌現單")
-                                      : QStringLiteral("找不到兌現單資料：") + QString::fromStdString(options.documentNo);
-        return report.fail(kPrintNotFound, clerkText, "cashing document '" + options.documentNo + "' does not exist");
-    }
+    if (!document)
+        return report.fail(kPrintNotFound,
+                           QStringLiteral("找不到兌現單資料：") + QString::fromStdString(options.documentNo)
+                               + QStringLiteral("\n請先存檔再列印。"),
+                           "cashing document '" + options.documentNo + "' does not exist");
 
     if (!options.pdfPath.empty()) {
         const std::unique_ptr<QTextDocument> layout = layoutPrintDocument(*document);
@@ -78,6 +81,17 @@ int printDocument(const PrintPickOptions& options, const Reporter& report)
     PrintPickWindow window(*document);
     window.show();
     return QApplication::exec();
+}
+
+// The program's widget application, unless the caller runs one already.
+std::unique_ptr<QApplication> ownApplication(int& argc, char** argv)
+{
+    if (QApplication::instance())
+        return nullptr;
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PrintPick"));
+    QApplication::setFont(printFont());
+    return application;
 }
 
 } // namespace
@@ -134,27 +148,24 @@ int runPrintPick(int argc, char** argv)
         return kPrintUsage;
     }
 
+    const bool windowed = options.pdfPath.empty();
+    const Reporter report(windowed);
     // Taken before anything is shown, so a second start leaves no trace.
     std::optional<SingleInstanceLock> running;
     try {
         running = SingleInstanceLock::tryAcquire(kPrintPickLockName);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "PrintPick: %s\n", error.what());
-        return kPrintAlreadyRunning;
+        return report.fail(kPrintAlreadyRunning, QStringLiteral("無法開啟列印視窗：") + QString::fromUtf8(error.what()),
+                           error.what());
     }
-    if (!running) {
-        std::fputs("PrintPick: a print window (TFormPrintPick) is open already; close it before printing again\n",
-                   stderr);
-        return kPrintAlreadyRunning;
-    }
+    if (!running)
+        return report.fail(kPrintAlreadyRunning, QStringLiteral("列印視窗已開啟，請先關閉再列印。"),
+                           "a print window (TFormPrintPick) is open already; close it before printing again");
 
-    const bool windowed = options.pdfPath.empty();
     if (!windowed && !displayAvailable())
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("PrintPick"));
-    QApplication::setFont(printFont());
-    return printDocument(options, Reporter(windowed));
+    const std::unique_ptr<QApplication> application = ownApplication(argc, argv);
+    return printDocument(options, report);
 }
 
 } // namespace nb::printpick

@@ -20,6 +20,8 @@ enum PrintPickExit : int {
 inline constexpr const char* kPrintPickLockName = "TFormPrintPick";
 // The one form this program prints.
 inline constexpr const char* kCashingFormName = "FormNoteBatch";
+// The title of the clerk's message windows.
+inline constexpr const char* kPrintPickTitle = "應收票據批次兌現";
 
 struct PrintPickOptions {
     std::string form;
@@ -33,7 +35,9 @@ struct PrintPickOptions {
 // options, or why the command line is refused.
 std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector<std::string>& args);
 
-// The whole program, given main's arguments.
+// The whole program, given main's arguments. Without --pdf, a refusal or
+// failure is also shown to the clerk in a message window where there is a
+// display; a caller that runs a widget application already lends it.
 int runPrintPick(int argc, char** argv);
 
 } // namespace nb::printpick

@@ -157,10 +157,11 @@ private:
     std::int64_t perDate_;
 };
 
+// Each line cashes a note of its own, none of BENCH's candidates or
+// left-out notes: a note is cashed on one document only.
 std::int64_t noteOfLine(std::int64_t document, std::int64_t line, std::int64_t candidates)
 {
-    const std::int64_t index = document * kBenchLinesPerDocument + line;
-    return candidates > 0 ? index % candidates : index;
+    return candidates + candidates / 10 + document * kBenchLinesPerDocument + line;
 }
 
 void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nb {
+
+class Provider;
+
+// A note of CHKRCV as the list of candidates and the save's check read it;
+// its texts stay valid only while it is being handled.
+struct DueNote {
+    std::string_view id;
+    std::string_view customerId;
+    std::string_view customerName;
+    std::string_view dueDate;      // EXPDATE
+    std::string_view advanceDate;  // ADVDATE
+    std::string_view depositDate;  // TRNDATE
+    std::optional<double> amount;
+    std::optional<double> localAmount;
+    std::optional<double> rate;
+    // The stored document, other than the one being edited, that holds it.
+    std::optional<std::string_view> holder;
+};
+
+// Hands `each` every note deposited for collection to `accountId` and due
+// by `cashingDate` ("YYYY/MM/DD"), in the database's order, straight from
+// the fetch. `provider` reads in its connection's open transaction, if any;
+// what `each` raises ends the reading and goes on to the caller.
+void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
+                    const std::string& documentNo, const std::function<void(const DueNote&)>& each);
+
+} // namespace nb

@@ -1,0 +1,38 @@
+#include "clerkmessage/clerk_message.h"
+
+#include "platform/display.h"
+#include "ui/window_font.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace nb {
+
+void showClerkMessage(const std::string& title, const std::string& text)
+{
+    std::unique_ptr<QApplication> own;
+    if (!QApplication::instance()) {
+        // QApplication keeps references to these for its whole life.
+        static int argc = 1;
+        static char programName[] = "NoteBatch";
+        static char* argv[] = {programName, nullptr};
+        own = std::make_unique<QApplication>(argc, argv);
+    }
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ClerkMessage"));
+    box.setFont(ui::windowFont());
+    box.exec();
+}
+
+ClerkNotice clerkMessageWindow(const std::string& title)
+{
+    return [title](const std::string& text) {
+        if (displayAvailable())
+            showClerkMessage(title, text);
+    };
+}
+
+} // namespace nb
