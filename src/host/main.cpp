@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/host_dir.h"
 #include "platform/plugin_library.h"
+#include "platform/program_info.h"
 #include "platform/termination_signals.h"
 
 #include <QApplication>
@@ -14,13 +15,28 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: notebatch [--help] [--version]\n"
+    "\n"
+    "Opens the cashing window 應收票據批次兌現 of the workstation in this program's\n"
+    "own folder: it loads NoteBatch.so from there, which reads the workstation files\n"
+    "(dbxconnections.ini, Power.dat, Vantrel.ini, Vantrel.dat, ...) beside it and\n"
+    "starts the sibling programs from there. Make such a folder with notebatch-setup.\n"
+    "Start it from the workstation folder: the check-mark images are read from the\n"
+    "current folder.\n"
+    "\n"
+    "  Exit status: 0 the window was shown and closed, 1 the module cannot be loaded.\n"
+    "  SIGINT and SIGTERM close the window without storing what is not saved.\n";
 
 using ShowFormFunction = std::int32_t (*)();
 
@@ -44,6 +60,9 @@ void showInOwnApplication(ShowFormFunction showForm, int& argc, char** argv, nb:
 
 int main(int argc, char** argv)
 {
+    if (const auto answered =
+            nb::answerInfoRequest(std::vector<std::string>(argv + 1, argv + argc), "notebatch", kUsage, std::cout))
+        return *answered;
     nb::TerminationSignals termination(std::chrono::seconds(5));
     const std::string path = nb::HostDir() + "NoteBatch.so";
     try {

@@ -72,8 +72,8 @@ TEST_P(HostSignalTest, EndsTheWindowAndTheHost)
     test::ChildProcess setup({NB_SETUP_PROGRAM, folder.string(), "--demo"}, {{"FIREBIRD", ""}});
     ASSERT_TRUE(setup.waitFor(120s));
     ASSERT_TRUE(setup.exitedWith(0)) << setup.describeEnd();
-    for (const char* program : {NB_HOST_PROGRAM, NB_MODULE})
-        fs::copy_file(program, folder / fs::path(program).filename());
+    // The set-up tool gave the folder the host and the module beside it.
+    ASSERT_TRUE(fs::exists(folder / "notebatch") && fs::exists(folder / "NoteBatch.so"));
 
     test::ChildProcess host({(folder / "notebatch").string()},
                             {{"QT_QPA_PLATFORM", "offscreen"}, {"FIREBIRD", ""}, {"NOTEBATCH_DBX_DIR", ""}},

@@ -111,7 +111,9 @@ std::string usageText()
            "definitions, the rights and workstation files and the check-mark images,\n"
            "and the database they name. Without --database the database is a new\n"
            "embedded file in DIR; with it, the workstation joins that database, which\n"
-           "must hold the module's tables, and nothing in it is changed.\n"
+           "must hold the module's tables, and nothing in it is changed. The host\n"
+           "program, the module and the sibling programs found beside this tool are\n"
+           "copied into DIR, since the host finds everything in its own folder.\n"
            "\n"
            "  --database CONN    the Firebird connection string of the database, such as\n"
            "                     localhost:/var/lib/firebird/3.0/data/notebatch.fdb\n"
@@ -125,7 +127,8 @@ std::string usageText()
            "                     then readable by its owner only; better: ISC_PASSWORD in\n"
            "                     the environment of the tool and of the programs\n"
            "  --force            replace the workstation files (and an embedded database)\n"
-           "                     already in DIR\n";
+           "                     already in DIR\n"
+           "  --help, --version  print this text, or the version, and do nothing else\n";
 }
 
 } // namespace nb::setup

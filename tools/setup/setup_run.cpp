@@ -4,6 +4,7 @@
 #include "data/firebird/engine_root.h"
 #include "data/firebird/script.h"
 #include "platform/host_dir.h"
+#include "platform/program_info.h"
 #include "setup/bench_data.h"
 #include "setup/bulk_inserter.h"
 #include "setup/check_mark_images.h"
@@ -12,6 +13,7 @@
 #include "setup/file_output.h"
 #include "setup/setup_undo.h"
 #include "setup/workstation_files.h"
+#include "setup/workstation_programs.h"
 
 #include <algorithm>
 #include <fstream>
@@ -181,6 +183,11 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {"Bitmap1.bmp", "check mark: ticked"},
         {"Bitmap2.bmp", "check mark: not ticked"},
         {"Bitmap3.bmp", "check mark: cell background"},
+        {"notebatch", "the host program: opens the cashing window"},
+        {"NoteBatch.so", "the cashing module"},
+        {"NoteBatchToAcc", "voucher builder"},
+        {"PrintPick", "print program"},
+        {"LedgerSheet.so", "voucher viewer"},
     };
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -214,9 +221,9 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
     if (fs::exists(host)) {
         out << "Start the host program from there: cd " << folder.string() << " && ./notebatch\n";
     } else {
-        out << "The host program notebatch is not in this folder yet. Copy notebatch, NoteBatch.so and the\n"
-               "sibling programs (NoteBatchToAcc, PrintPick, LedgerSheet.so) from the build's bin folder\n"
-               "into it, then start it from there: cd "
+        out << "The host program notebatch is not in this folder: this tool had no programs beside it.\n"
+               "Copy notebatch, NoteBatch.so and the sibling programs (NoteBatchToAcc, PrintPick,\n"
+               "LedgerSheet.so) into it, then start it from there: cd "
             << folder.string() << " && ./notebatch\n";
     }
 }
@@ -265,6 +272,13 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         checkExistingDatabase(options, connectionString);
     }
     checkpoint();
+    // The programs too, when this tool has them beside it (a build or the
+    // installed package): the host finds everything in its own folder.
+    std::error_code ec;
+    for (const char* name : kWorkstationPrograms)
+        if (!fs::exists(folder / name, ec))
+            undo.add(folder / name);
+    copyPrograms(fs::path(HostDir()), folder);
     writeFiles(folder, options, connectionString, undo);
 
     undo.keep();
@@ -274,12 +288,8 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
 int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const EnvironmentLookup& environment, const Checkpoint& checkpoint)
 {
-    for (const auto& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            out << usageText();
-            return 0;
-        }
-    }
+    if (const auto answered = answerInfoRequest(args, "notebatch-setup", usageText(), out))
+        return *answered;
     SetupOptions options;
     try {
         options = parseOptions(args, environment);
