@@ -62,7 +62,7 @@ protected:
         });
         QTimer::singleShot(0, [&] {
             poll.start();
-            module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock, DateSettings{}});
+            module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock});
             poll.stop();
             QCoreApplication::exit(0);
         });

@@ -364,9 +364,11 @@ TEST(TwoWorkstations, TheSecondJoinsTheFirstsDatabaseAndBothSave)
     ASSERT_EQ(created.status, 0) << created.err;
     {
         auto connection = openWorkstationDatabase(first);
-        fb::runScript(*connection, "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, BANKSUB) values ('B1', '台灣銀行', '1102');"
-                                   "insert into CHKRCV (ID, EXPDATE, ADVDATE, AMOUNT, CURRAMT, RATE, TRNACNT_ID, "
-                                   "CHK_TYPE) values ('N1', '2024/04/28', '2024/04/20', 1000, 1000, 1, 'B1', '1')");
+        std::string script = "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, BANKSUB) values ('B1', '台灣銀行', '1102');";
+        for (int note = 1; note <= 6; ++note)
+            script += "insert into CHKRCV (ID, EXPDATE, ADVDATE, AMOUNT, CURRAMT, RATE, TRNACNT_ID, CHK_TYPE) "
+                      "values ('N" + std::to_string(note) + "', '2024/04/28', '2024/04/20', 1000, 1000, 1, 'B1', '1');";
+        fb::runScript(*connection, script);
     }
 
     const RunResult joined = runInProcess({second.string(), "--database", database}, testCredentials);
@@ -376,21 +378,27 @@ TEST(TwoWorkstations, TheSecondJoinsTheFirstsDatabaseAndBothSave)
     EXPECT_EQ(IniFile((second / "dbxconnections.ini").string()).readString("Lodmar", "Database"),
               IniFile((first / "dbxconnections.ini").string()).readString("Lodmar", "Database"));
 
+    // Three documents on each, each cashing a note of its own.
     std::vector<std::unique_ptr<test::ChildProcess>> workers;
+    int note = 0;
     for (const fs::path& folder : {first, second}) {
         test::writeFile((folder / "go").string(), "");
         const std::string dir = folder.string() + "/";
-        workers.push_back(std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{NB_NUMBERING_WORKER, dir, "3", dir + "numbers"},
-            test::ChildProcess::Environment{{"NOTEBATCH_DBX_DIR", dir}}));
+        std::vector<std::string> args{NB_WORKSTATION_WORKER, dir, dir + "numbers", "B1"};
+        for (int document = 0; document < 3; ++document)
+            args.push_back("N" + std::to_string(++note));
+        workers.push_back(
+            std::make_unique<test::ChildProcess>(args, test::ChildProcess::Environment{{"NOTEBATCH_DBX_DIR", dir}}));
     }
     std::set<std::string> numbers;
     for (std::size_t i = 0; i < workers.size(); ++i) {
         ASSERT_TRUE(workers[i]->waitFor(std::chrono::seconds(120)));
         EXPECT_TRUE(workers[i]->exitedWith(0)) << workers[i]->describeEnd();
         std::istringstream lines(test::readFile(((i == 0 ? first : second) / "numbers").string()));
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("stored ", 0), 0u) << line;
             numbers.insert(line);
+        }
     }
     EXPECT_EQ(numbers.size(), 6u) << "a number of its own for each document";
     EXPECT_EQ(scalar(*openWorkstationDatabase(second), "select count(*) from NOTEBATCH_MASTER"), 6);

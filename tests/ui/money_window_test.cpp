@@ -10,6 +10,8 @@
 #include "ui/lookup_combo.h"
 #include "ui/scripted_ui.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,9 +47,14 @@ protected:
 
         // A new document of B1, as the clerk starts it.
         window->toolButton("dbSBtnNew1")->click();
-        window->controls().wwDBLookupCombo1->showPopup();
-        window->controls().wwDBLookupCombo1->hidePopup();
-        window->controls().wwDBLookupCombo1->choose(0);
+        nb::ui::LookupCombo* account = window->controls().wwDBLookupCombo1;
+        QTest::mouseClick(account, Qt::LeftButton, {}, account->rect().center());
+        QTRY_VERIFY(account->view()->isVisible());
+        QAbstractItemView* list = account->view();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_VERIFY(!list->isVisible());
         ASSERT_EQ(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").asString(), "B1");
         ui.log.clear();
     }

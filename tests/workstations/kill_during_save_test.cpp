@@ -20,22 +20,32 @@ namespace {
 
 using test::Workstation;
 
-// One run of the numbering worker: it saves `documents` documents of today
-// on the workstation, writing each number it got, one a line, to `output`.
+// One run of the workstation worker: it saves a document of today on
+// account B1 for each note named, that note ticked, and writes what became
+// of each save, one a line, to `output`.
 struct SavingWorkstation {
-    SavingWorkstation(const std::string& folder, int documents, const std::string& output)
-        : output(output), process({NB_NUMBERING_WORKER, folder, std::to_string(documents), output})
+    SavingWorkstation(const std::string& folder, const std::vector<std::string>& notes, const std::string& output)
+        : output(output), process(arguments(folder, notes, output))
     {
+    }
+    static std::vector<std::string> arguments(const std::string& folder, const std::vector<std::string>& notes,
+                                              const std::string& output)
+    {
+        std::vector<std::string> args{NB_WORKSTATION_WORKER, folder, output, "B1"};
+        args.insert(args.end(), notes.begin(), notes.end());
+        return args;
     }
     // Once its window is open and it waits for the start.
     bool ready() const { return std::filesystem::exists(output + ".ready"); }
+    // The numbers of the documents it reported stored.
     std::vector<std::string> numbers() const
     {
-        std::vector<std::string> lines;
+        std::vector<std::string> stored;
         std::ifstream in(output);
         for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+            if (line.rfind("stored ", 0) == 0)
+                stored.push_back(line.substr(7));
+        return stored;
     }
 
     std::string output;
@@ -62,9 +72,20 @@ TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
     if (!test::testServer())
         GTEST_SKIP() << "kill -9 runs against the Firebird server only (scripts/test-server)";
     constexpr int kRounds = 12;
+    constexpr int kNotesPerRound = 40;
     Workstation ws;
     ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
-    ws.addNote("N1", "B1", "2024/04/20", 1000);
+    // A note of its own for every document a round may save, and for the
+    // documents saved after the rounds.
+    const auto notes = [](const std::string& prefix, int count) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(prefix + std::to_string(i));
+        return ids;
+    };
+    for (int round = 0; round <= kRounds; ++round)
+        for (const auto& id : notes("R" + std::to_string(round) + "N", kNotesPerRound))
+            ws.addNote(id, "B1", "2024/04/20", 1000);
     ws.open(); // registers the form once
     test::writeTextFile(ws.dir() + "go", "");
 
@@ -72,7 +93,8 @@ TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
     std::uniform_int_distribution<int> killAfterMs(0, 250);
     std::set<std::string> reportedSaved;
     for (int round = 0; round < kRounds; ++round) {
-        SavingWorkstation worker(ws.dir(), 10000, ws.dir() + "round" + std::to_string(round));
+        SavingWorkstation worker(ws.dir(), notes("R" + std::to_string(round) + "N", kNotesPerRound),
+                                 ws.dir() + "round" + std::to_string(round));
         ASSERT_TRUE(worker.process.started());
         ASSERT_TRUE(waitUntil([&] { return worker.ready() || !worker.process.running(); }, std::chrono::seconds(60)));
         ASSERT_TRUE(worker.process.running()) << worker.process.describeEnd();
@@ -82,7 +104,7 @@ TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
             reportedSaved.insert(number);
     }
 
-    SavingWorkstation after(ws.dir(), 3, ws.dir() + "after");
+    SavingWorkstation after(ws.dir(), notes("R" + std::to_string(kRounds) + "N", 3), ws.dir() + "after");
     ASSERT_TRUE(after.process.waitFor(std::chrono::seconds(120)));
     ASSERT_TRUE(after.process.exitedWith(0)) << "a workstation started after the kills saves normally: "
                                              << after.process.describeEnd();
