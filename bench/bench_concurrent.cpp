@@ -10,7 +10,7 @@
 // have ended; the rounds stop there and say so.
 //
 //   nb_bench_concurrent WORKSTATION_DIR
-//   nb_bench_concurrent --worker WORKSTATION_DIR DOCUMENTS DATE   (one workstation)
+//   nb_bench_concurrent --worker WORKSTATION_DIR DOCUMENTS DATE ACCOUNT   (one workstation)
 //   nb_bench_concurrent --check WORKSTATION_DIR DATE   (partial documents of a date)
 #include "bench_common.h"
 #include "raw_firebird.h"
@@ -46,10 +46,39 @@ constexpr const char* kKillDate = "2099/12/30";
 constexpr int kWorkstations = 8;
 constexpr int kDocumentsEach = 100;
 constexpr int kKillRounds = 100;
+constexpr int kKillNotesEach = 40;
+
+// Each workstation cashes notes of a bank account of its own, one note a
+// document, so that a document holds what it would in a clerk's hands and
+// listing the account's due notes stays short. Accounts "CONC-<w>" and
+// "KILL-<round>", notes "<account>-<i>".
+std::string noteOf(const std::string& account, int i)
+{
+    return account + "-" + std::to_string(i);
+}
+
+void addAccounts(bench::RawFirebird& raw, const char* prefix, int accounts, int notesEach)
+{
+    raw.execute(std::string("execute block as declare a integer = 0; declare i integer; begin "
+                            "while (a < ") + std::to_string(accounts) + ") do begin "
+                "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, BANKSUB) values ('" + prefix + "' || a, 'bench', '1102'); "
+                "i = 0; while (i < " + std::to_string(notesEach) + ") do begin "
+                "insert into CHKRCV (ID, EXPDATE, ADVDATE, AMOUNT, CURRAMT, RATE, TRNACNT_ID, CHK_TYPE) values ('"
+                + prefix + "' || a || '-' || i, '2099/12/01', '2099/12/01', 100, 100, 1, '" + prefix + "' || a, '1'); "
+                "i = i + 1; end a = a + 1; end end");
+}
+
+void removeAccounts(bench::RawFirebird& raw)
+{
+    for (const char* prefix : {"CONC-", "KILL-"}) {
+        raw.execute(std::string("delete from CHKRCV where TRNACNT_ID starting with '") + prefix + "'");
+        raw.execute(std::string("delete from BANK_ACCOUNT where ACNT_ID starting with '") + prefix + "'");
+    }
+}
 
 // One workstation: opens the window's logic, says "ready", waits for a line
 // on its input, then saves its documents, printing each number it was given.
-int runWorkstation(const std::string& dir, int documents, const std::string& date)
+int runWorkstation(const std::string& dir, int documents, const std::string& date, const std::string& account)
 {
     bench::SilentUi ui;
     UserContext user;
@@ -67,18 +96,16 @@ int runWorkstation(const std::string& dir, int documents, const std::string& dat
         form.clickButton("dbSBtnNew1");
         form.MaskEdit1.setText(date);
         form.MaskEdit1Exit();
-        lines.append();
-        lines.fieldByName("CHK_ID").setAsString("CONCURRENT");
-        lines.fieldByName("EXPDATE").setAsString(date);
-        lines.fieldByName("ADVDATE").setAsString(date);
-        lines.fieldByName("AMOUNT").setAsFloat(100);
-        lines.fieldByName("CURRAMT").setAsFloat(100);
-        // Unticked: a ticked line must be a note of the document's account
-        // that no other document holds, and these documents have none.
-        lines.fieldByName("CHECKED").setAsString("F");
-        lines.post();
+        form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(account);
+        if (!lines.locate("CHK_ID", noteOf(account, i)))
+            throw std::runtime_error("note " + noteOf(account, i) + " is not listed");
+        form.bsSkinDBGrid1CellClick("CHECKED");
         form.clickButton("dbSBtnSave");
-        std::printf("%s\n", form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString().c_str());
+        // A refused save leaves the document unsaved: no number to report.
+        const std::string number = form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString();
+        if (form.CDS_NoteBatchMaster.state() != DataSetState::Browse || number.ends_with("xxxx"))
+            throw std::runtime_error("the save of " + noteOf(account, i) + " was refused");
+        std::printf("%s\n", number.c_str());
         std::fflush(stdout);
     }
     return 0;
@@ -89,7 +116,8 @@ int runWorkstation(const std::string& dir, int documents, const std::string& dat
 class Workstation {
 public:
     // With `check`, the run that counts the partial documents of the date.
-    Workstation(const char* self, const std::string& dir, int documents, const char* date, bool check = false)
+    Workstation(const char* self, const std::string& dir, int documents, const char* date,
+                const std::string& account, bool check = false)
     {
         int toChild[2];
         int fromChild[2];
@@ -100,7 +128,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
         const std::string count = std::to_string(documents);
-        const char* work[] = {self, "--worker", dir.c_str(), count.c_str(), date, nullptr};
+        const char* work[] = {self, "--worker", dir.c_str(), count.c_str(), date, account.c_str(), nullptr};
         const char* checking[] = {self, "--check", dir.c_str(), date, nullptr};
         const char** argv = check ? checking : work;
         if (::posix_spawn(&pid_, self, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
@@ -179,8 +207,8 @@ bool isServer(const std::string& database)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--worker")
-        return runWorkstation(argv[2], std::stoi(argv[3]), argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "--worker")
+        return runWorkstation(argv[2], std::stoi(argv[3]), argv[4], argv[5]);
     if (argc == 4 && std::string(argv[1]) == "--check")
         return checkDocuments(argc, argv);
 
@@ -199,11 +227,15 @@ int main(int argc, char** argv)
     };
     clean(kDate);
     clean(kKillDate);
+    removeAccounts(*raw);
+    addAccounts(*raw, "CONC-", kWorkstations, kDocumentsEach);
+    addAccounts(*raw, "KILL-", kKillRounds, kKillNotesEach);
 
     // Eight at once: every one opened and ready before the clock starts.
     std::vector<std::unique_ptr<Workstation>> workstations;
     for (int w = 0; w < kWorkstations; ++w) {
-        workstations.push_back(std::make_unique<Workstation>(argv[0], dir, kDocumentsEach, kDate));
+        workstations.push_back(
+            std::make_unique<Workstation>(argv[0], dir, kDocumentsEach, kDate, "CONC-" + std::to_string(w)));
         if (!workstations.back()->ready())
             throw std::runtime_error("a workstation did not open");
     }
@@ -240,7 +272,7 @@ int main(int argc, char** argv)
     int rounds = 0;
     bool stuck = false;
     for (; rounds < kKillRounds && !stuck; ++rounds) {
-        Workstation victim(argv[0], dir, 1000000, kKillDate);
+        Workstation victim(argv[0], dir, kKillNotesEach, kKillDate, "KILL-" + std::to_string(rounds));
         if (!victim.ready(120)) {
             stuck = true;
             victim.kill();
@@ -254,7 +286,7 @@ int main(int argc, char** argv)
     double partial = -1;
     double killStored = -1;
     {
-        Workstation check(argv[0], dir, 0, kKillDate, true);
+        Workstation check(argv[0], dir, 0, kKillDate, {}, true);
         if (std::fscanf(check.output(), "%lf %lf", &partial, &killStored) != 2)
             partial = killStored = -1;
     }
@@ -268,4 +300,5 @@ int main(int argc, char** argv)
     raw.emplace(definition.database, definition.userName, definition.password);
     clean(kDate);
     clean(kKillDate);
+    removeAccounts(*raw);
 }

@@ -3,6 +3,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "notebatchtoacc/voucher_builder.h"
+#include "platform/program_info.h"
 
 #include <exception>
 #include <ostream>
@@ -13,12 +14,13 @@ namespace {
 
 constexpr const char* kProgram = "NoteBatchToAcc";
 
-void printUsage(std::ostream& err)
+std::string usageText()
 {
-    err << "usage: " << kProgram << " DOCUMENT " << kCashingSourceFlag << "\n"
-        << "  Builds the accounting voucher of the saved cashing document DOCUMENT,\n"
-        << "  replacing the voucher an earlier transfer made of it.\n"
-        << "  Exit status: 0 done, 1 usage, 2 document not found or nothing to transfer, 3 database error.\n";
+    return std::string("usage: ") + kProgram + " DOCUMENT " + kCashingSourceFlag + "\n"
+           + "  Builds the accounting voucher of the saved cashing document DOCUMENT,\n"
+             "  replacing the voucher an earlier transfer made of it.\n"
+             "  Exit status: 0 done, 1 usage, 2 document not found or nothing to transfer, 3 database error.\n"
+             "  --help, --version print this text, or the version, and do nothing else.\n";
 }
 
 } // namespace
@@ -31,10 +33,12 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
             tellClerk(clerkText);
         return code;
     };
+    if (const auto answered = answerInfoRequest(args, kProgram, usageText(), out))
+        return *answered;
     // The source kind is part of the command line the cashing window writes;
     // this builder knows cashing documents only.
     if (args.size() != 2 || args[1] != kCashingSourceFlag) {
-        printUsage(err);
+        err << usageText();
         return fail(kTransferUsage, "傳票拋轉程式的參數不正確：應為「兌現單號 T」。");
     }
     const std::string& documentNo = args[0];

@@ -4,6 +4,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "platform/display.h"
+#include "platform/program_info.h"
 #include "platform/single_instance.h"
 #include "printpick/print_layout.h"
 #include "printpick/print_pick_window.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -29,7 +31,8 @@ constexpr const char* kUsage =
     "  (FormNoteBatch), from which it is printed or saved as a PDF. With --pdf the\n"
     "  PDF is written to FILE without a window.\n"
     "  Exit status: 0 done, 1 usage, 2 no such document, 3 database error,\n"
-    "  4 a print window is open already, 5 the PDF could not be written.\n";
+    "  4 a print window is open already, 5 the PDF could not be written.\n"
+    "  --help, --version print this text, or the version, and do nothing else.\n";
 
 // Errors go to the error stream always, and to a message window when the
 // clerk is looking at a window rather than a script at a file.
@@ -102,9 +105,7 @@ std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--pdf") {
+        if (arg == "--pdf") {
             if (i + 1 == args.size() || args[i + 1].empty())
                 return std::string("--pdf needs a file name");
             options.pdfPath = args[++i];
@@ -118,8 +119,6 @@ std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector
             positional.push_back(arg);
         }
     }
-    if (options.help)
-        return options;
     if (positional.empty())
         return std::string("the form name is missing");
     if (positional.size() > 2)
@@ -132,16 +131,15 @@ std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector
 
 int runPrintPick(int argc, char** argv)
 {
-    const auto parsed = parsePrintPickArgs(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto answered = answerInfoRequest(args, "PrintPick", kUsage, std::cout))
+        return *answered;
+    const auto parsed = parsePrintPickArgs(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "PrintPick: %s\n%s", error->c_str(), kUsage);
         return kPrintUsage;
     }
     const PrintPickOptions& options = std::get<PrintPickOptions>(parsed);
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        return kPrintDone;
-    }
     if (options.form != kCashingFormName) {
         std::fprintf(stderr, "PrintPick: unknown form '%s'; this program prints %s documents\n",
                      options.form.c_str(), kCashingFormName);

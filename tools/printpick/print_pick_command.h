@@ -27,7 +27,6 @@ struct PrintPickOptions {
     std::string form;
     std::string documentNo;
     std::string pdfPath;  // empty: show the preview window
-    bool help = false;
 };
 
 // "FORM DOCUMENT [--pdf FILE]"; the cashing window passes an empty document
