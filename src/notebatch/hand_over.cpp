@@ -34,8 +34,9 @@ void NoteBatchForm::SpeedButton2Click()
     const std::string documentNo = headerText("MASTERBILLID");
     if (SingleInstanceLock::isHeld("TFormPrintPick"))
         return;
-    if (env_.startProgram)
-        env_.startProgram(env_.hostDir + "PrintPick", {ComponentName, documentNo});
+    const std::string program = env_.hostDir + "PrintPick";
+    if (env_.startProgram && !env_.startProgram(program, {ComponentName, documentNo}))
+        ui().showError("無法啟動列印程式 " + program + "。");
 }
 
 void NoteBatchForm::N8Click()

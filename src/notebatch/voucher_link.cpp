@@ -58,17 +58,18 @@ void VoucherLink::sync(const std::string& documentNo, bool linkOn)
 
 void VoucherLink::startBuilder(const std::string& documentNo)
 {
-    // Whether the builder started is not looked at; a builder that refuses
-    // or fails tells the clerk itself.
+    // A builder that refuses or fails tells the clerk itself; one that
+    // cannot be started at all is told here, or the voucher would stay
+    // missing without anyone knowing.
     const std::string program = hostDir_ + "NoteBatchToAcc";
-    if (!startWatched_) {
-        start_(program, {documentNo, "T"});
-        return;
-    }
-    startWatched_(program, {documentNo, "T"}, [this, documentNo] {
-        if (onBuilderEnded)
-            onBuilderEnded(documentNo);
-    });
+    const bool started = startWatched_ ? startWatched_(program, {documentNo, "T"},
+                                                       [this, documentNo] {
+                                                           if (onBuilderEnded)
+                                                               onBuilderEnded(documentNo);
+                                                       })
+                                       : start_(program, {documentNo, "T"});
+    if (!started)
+        ui_.showError("無法啟動傳票拋轉程式 " + program + "，兌現單 " + documentNo + " 的傳票未產生。");
 }
 
 } // namespace nb

@@ -215,7 +215,10 @@ TEST_F(SaveTest, AFailedRewriteKeepsTheStoredDocumentAndStillRunsTheVoucherLink)
     form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("after");
     EXPECT_NO_THROW(save());
 
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"});
+    // No builder is installed here: its start is refused after the failure.
+    EXPECT_EQ(ws.ui.log, (std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date",
+                                                   "error: 無法啟動傳票拋轉程式 " + ws.dir()
+                                                       + "NoteBatchToAcc，兌現單 202404300001 的傳票未產生。"}));
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);

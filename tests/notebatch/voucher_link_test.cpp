@@ -160,7 +160,7 @@ TEST(VoucherLinkTest, TheVoucherShowsOnceTheBuilderHasEndedIfItsDocumentIsStillS
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{kQuestion});
 }
 
-TEST(VoucherLinkTest, AMissingBuilderGoesUnreported)
+TEST(VoucherLinkTest, ABuilderThatCannotBeStartedIsReportedOnce)
 {
     Workstation ws;
     ws.addDocument(kDocument, "2024/04/30", {{"CK1", "T", 100}});
@@ -168,7 +168,9 @@ TEST(VoucherLinkTest, AMissingBuilderGoesUnreported)
     form->CheckBox1.setChecked(true);
     EXPECT_NO_THROW(form->SpeedButton8Click());
     EXPECT_EQ(ws.programsStarted.size(), 1u);
-    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    ASSERT_EQ(ws.ui.log.size(), 1u);
+    EXPECT_EQ(ws.ui.log[0], "error: 無法啟動傳票拋轉程式 " + ws.dir() + "NoteBatchToAcc，兌現單 " + kDocument
+                                + " 的傳票未產生。");
 }
 
 } // namespace

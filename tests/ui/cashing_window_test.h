@@ -39,7 +39,7 @@ protected:
             [this](const std::string& program, const std::vector<std::string>& args) {
                 programsStarted.push_back(program);
                 programsStarted.insert(programsStarted.end(), args.begin(), args.end());
-                return true;
+                return programsStart;
             },
             &search});
         form->FormCreate();
@@ -118,6 +118,8 @@ protected:
     ScriptedWindowUi ui;
     // The program the window started, then its arguments; nothing is run.
     std::vector<std::string> programsStarted;
+    // Whether those programs start; false as for a missing program.
+    bool programsStart = true;
     SearchState search;
     nb::ui::CheckMarkImages images;
     std::unique_ptr<NoteBatchForm> form;

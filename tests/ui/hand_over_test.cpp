@@ -74,6 +74,15 @@ TEST_F(HandOverTest, APublicIniThatCannotBeWrittenLoadsNothing)
     EXPECT_EQ(viewerCalls(), "(not called)");
 }
 
+TEST_F(HandOverTest, APrintProgramThatCannotBeStartedIsReported)
+{
+    ws.addDocument("202405010001", "2024/05/01");
+    programsStart = false;
+    open();
+    QTest::mouseClick(window->toolButton("SpeedButton2"), Qt::LeftButton);
+    EXPECT_EQ(ui.log, std::vector<std::string>{"error: 無法啟動列印程式 " + ws.dir() + "PrintPick。"});
+}
+
 enum class Before { SavedDocument, NoDocument, NewDocument, PrintRightRefused, PrintProgramRunning };
 
 struct PrintCase {
