@@ -1,43 +1,27 @@
 // The cashing window with the real voucher builder: the voucher number shows
 // once the builder has made it, without the clerk moving away and back.
-#include "module/note_batch_session.h"
-#include "notebatch/workstation.h"
 #include "support/scoped_environment.h"
 #include "ui/note_batch_layout.h"
-#include "ui/note_batch_window.h"
-#include "ui/scripted_ui.h"
+#include "ui/window_session_test.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace nb;
-using nb::test::Workstation;
 
 namespace {
 
 constexpr const char* kDocument = "202404300001";
 
-class VoucherRefreshTest : public ::testing::Test {
+class VoucherRefreshTest : public test::WindowSessionTest {
 protected:
     void SetUp() override
     {
-        // The window opens its check-mark pictures from the current folder.
-        for (const char* name : {"Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp"}) {
-            QImage picture(13, 13, QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            ASSERT_TRUE(picture.save(QString::fromStdString(ws.dir() + name)));
-        }
-        previousFolder_ = std::filesystem::current_path();
-        std::filesystem::current_path(ws.dir());
+        WindowSessionTest::SetUp();
         // The real builder, where the window starts it.
         std::filesystem::create_symlink(NB_NOTEBATCHTOACC, ws.dir() + "NoteBatchToAcc");
         ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
@@ -46,39 +30,10 @@ protected:
         ws.sql("update NOTEBATCH_MASTER set MAIN_ACCNO = '1102'");
         ws.writeFile("Bill.ini", "[FormNoteBatch]\nacc_check=1\n");
     }
-    void TearDown() override { std::filesystem::current_path(previousFolder_); }
-
-    // Runs the window as the module does; `whileShown` runs once it is up.
-    void run(std::function<void(ui::NoteBatchWindow&)> whileShown)
-    {
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* window = qobject_cast<ui::NoteBatchWindow*>(ui.window());
-            if (window && window->isVisible()) {
-                poll.stop();
-                whileShown(*window);
-            }
-        });
-        QTimer::singleShot(0, [&] {
-            poll.start();
-            module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock});
-            poll.stop();
-            QCoreApplication::exit(0);
-        });
-        QCoreApplication::exec();
-    }
-
-    Workstation ws;
-    test::ScriptedWindowUi ui;
-    SearchState search;
     // A builder that fails must not wait for a clerk to close its window.
     test::ScopedEnvironment noPlatform{"QT_QPA_PLATFORM", std::nullopt};
     test::ScopedEnvironment noX11{"DISPLAY", std::nullopt};
     test::ScopedEnvironment noWayland{"WAYLAND_DISPLAY", std::nullopt};
-
-private:
-    std::filesystem::path previousFolder_;
 };
 
 TEST_F(VoucherRefreshTest, TheVoucherNumberShowsOnceTheBuilderHasMadeIt)

@@ -1,68 +1,20 @@
-#include "module/note_batch_session.h"
+#include "window_session_test.h"
 
-#include "notebatch/workstation.h"
 #include "platform/ini_file.h"
-#include "ui/note_batch_window.h"
-#include "ui/scripted_ui.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <functional>
 
 using namespace nb;
-using nb::test::Workstation;
 
 namespace {
 
-// The check-mark pictures are opened from the current folder, as the suite
-// opens them: the workstation folder is made current for the test.
-class SessionTest : public ::testing::Test {
+class SessionTest : public test::WindowSessionTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp"}) {
-            QImage picture(13, 13, QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            ASSERT_TRUE(picture.save(QString::fromStdString(ws.dir() + name)));
-        }
-        previousFolder_ = std::filesystem::current_path();
-        std::filesystem::current_path(ws.dir());
-    }
-    void TearDown() override { std::filesystem::current_path(previousFolder_); }
-
-    // Runs the window as the module does, inside the application's loop as
-    // in a host; `whileShown` runs once the window is up.
-    module::SessionResult run(std::function<void(nb::ui::NoteBatchWindow&)> whileShown)
-    {
-        module::SessionResult result;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* window = qobject_cast<nb::ui::NoteBatchWindow*>(ui.window());
-            if (window && window->isVisible()) {
-                poll.stop();
-                whileShown(*window);
-            }
-        });
-        QTimer::singleShot(0, [&] {
-            poll.start();
-            result = module::runCashingWindow({ui, ws.user, search, ws.dir(), ws.clock});
-            poll.stop();
-            QCoreApplication::exit(0);
-        });
-        QCoreApplication::exec();
-        return result;
-    }
-
     static void closeByButton(nb::ui::NoteBatchWindow& window) { window.toolButton("SpeedButtonN")->click(); }
 
     bool billIniRemembers(bool checked) const
@@ -70,13 +22,6 @@ protected:
         return std::filesystem::exists(ws.dir() + "Bill.ini")
             && IniFile(ws.dir() + "Bill.ini").readString("FormNoteBatch", "acc_check") == (checked ? "1" : "0");
     }
-
-    Workstation ws;
-    test::ScriptedWindowUi ui;
-    SearchState search;
-
-private:
-    std::filesystem::path previousFolder_;
 };
 
 TEST_F(SessionTest, EachRunBuildsItsOwnWindowAndRemembersTheLinkBoxAtClose)
