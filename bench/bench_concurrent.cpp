@@ -61,10 +61,10 @@ void addAccounts(bench::RawFirebird& raw, const char* prefix, int accounts, int 
 {
     raw.execute(std::string("execute block as declare a integer = 0; declare i integer; begin "
                             "while (a < ") + std::to_string(accounts) + ") do begin "
-                "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, BANKSUB) values ('" + prefix + "' || a, 'bench', '1102'); "
+                "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME, BANKSUB) values ('" + prefix + "' || :a, 'bench', '1102'); "
                 "i = 0; while (i < " + std::to_string(notesEach) + ") do begin "
                 "insert into CHKRCV (ID, EXPDATE, ADVDATE, AMOUNT, CURRAMT, RATE, TRNACNT_ID, CHK_TYPE) values ('"
-                + prefix + "' || a || '-' || i, '2099/12/01', '2099/12/01', 100, 100, 1, '" + prefix + "' || a, '1'); "
+                + prefix + "' || :a || '-' || :i, '2099/12/01', '2099/12/01', 100, 100, 1, '" + prefix + "' || :a, '1'); "
                 "i = i + 1; end a = a + 1; end end");
 }
 

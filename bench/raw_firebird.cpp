@@ -1,6 +1,7 @@
 #include "raw_firebird.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace nb::bench {
@@ -97,9 +98,15 @@ void RawFirebird::insertRows(const std::string& insert, std::size_t rows, std::s
 
 void RawFirebird::execute(const std::string& statement)
 {
-    ITransaction* tra = attachment_->startTransaction(&status_, 0, nullptr);
-    attachment_->execute(&status_, tra, 0, statement.c_str(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-    tra->commit(&status_);
+    try {
+        ITransaction* tra = attachment_->startTransaction(&status_, 0, nullptr);
+        attachment_->execute(&status_, tra, 0, statement.c_str(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+        tra->commit(&status_);
+    } catch (const FbException& failure) {
+        char text[1024];
+        master_->getUtilInterface()->formatStatus(text, sizeof text, failure.getStatus());
+        throw std::runtime_error(text + std::string(" in: ") + statement.substr(0, 200));
+    }
 }
 
 } // namespace nb::bench
