@@ -112,8 +112,7 @@ void showCandidates(DataSet& lines, const Candidates& candidates)
         return;
     {
         ControlsDisabledScope quiet(lines);
-        for (const auto& line : candidates.lines)
-            lines.appendRecord(line);
+        lines.appendRecords(candidates.lines);
     }
     lines.first();
 }

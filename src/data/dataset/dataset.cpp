@@ -155,17 +155,35 @@ void DataSet::refresh()
 
 void DataSet::appendRecord(const std::vector<Value>& values)
 {
+    appendRecords(std::span(&values, 1));
+}
+
+void DataSet::appendRecords(std::span<const std::vector<Value>> rows)
+{
     checkActive();
     if (state_ != DataSetState::Browse)
         fail("Dataset not in browse mode");
-    detail::RowBuilder builder(layout_);
-    for (std::size_t i = 0; i < fields_.size() && i < values.size(); ++i) {
-        const std::size_t slot = layout_.slotOfField[i];
-        if (slot != detail::RowLayout::npos)
-            builder.set(slot, detail::toFieldValue(fields_[i]->def(), values[i]));
-    }
+    if (rows.empty())
+        return;
     const bool wasEmpty = rows_.empty();
-    rows_.push_back(builder.build(nextRowId_++, arena_));
+    rows_.reserve(rows_.size() + rows.size());
+    detail::RowBuilder builder(layout_);
+    for (const std::vector<Value>& values : rows) {
+        builder.clear();
+        for (std::size_t i = 0; i < fields_.size() && i < values.size(); ++i) {
+            const std::size_t slot = layout_.slotOfField[i];
+            if (slot == detail::RowLayout::npos)
+                continue;
+            const FieldDef& def = fields_[i]->def();
+            // Text for a text field is only cut to size, as the builder does
+            // itself; borrowing it saves two copies a value.
+            if (const auto* text = std::get_if<std::string>(&values[i]); text && def.type == FieldType::Text)
+                builder.setText(slot, *text);
+            else
+                builder.set(slot, detail::toFieldValue(def, values[i]));
+        }
+        rows_.push_back(builder.build(nextRowId_++, arena_));
+    }
     if (wasEmpty) {
         cursor_ = 0;
         bof_ = true;

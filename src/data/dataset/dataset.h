@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     // not logged, the cursor stays. Values in field order; calculated
     // fields' entries are ignored, missing ones are null.
     void appendRecord(const std::vector<Value>& values);
+    // The same for many rows, with one change notice at the end.
+    void appendRecords(std::span<const std::vector<Value>> rows);
 
     // --- State ---
     DataSetState state() const { return calculating_ ? DataSetState::CalcFields : state_; }
