@@ -1,3 +1,4 @@
+#include "data/firebird/query.h"
 #include "platform/temp_dir.h"
 #include "siblings/program_run.h"
 #include "siblings/sibling_database.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using nb::test::ProgramRun;
 using nb::test::runProgram;
@@ -103,6 +106,38 @@ TEST(NoteBatchToAccProgramTest, TransfersRunningAtOnceGetNumbersOfTheirOwn)
     EXPECT_EQ(db.rows("select SOURCE_ID, count(distinct MASTERBILLID), sum(DEBIT) - sum(CREDIT) from ACC_MAIN"
                       " group by SOURCE_ID order by 1"),
               "202405070001|1|0\n202405070002|1|0\n202405070003|1|0\n202405070004|1|0");
+}
+
+// A deletion that is not yet committed when the builder starts: the
+// builder waits for it and then finds no document, rather than writing a
+// voucher for notes that are free again.
+TEST(NoteBatchToAccProgramTest, ADocumentDeletedWhileTheBuilderWaitsGetsNoVoucher)
+{
+    SiblingDatabase db;
+    db.addDocument({"202405070001", "2024/05/07", {{"N1", "大同公司", 100}}});
+    nb::fb::Connection deleting("Lodmar");
+    nb::fb::TransactionGuard deletion(deleting);
+    for (const char* table : {"NOTEBATCH_SUB", "NOTEBATCH_MASTER"}) {
+        nb::fb::Query remove(deleting, "Delete");
+        remove.addLine(std::string("delete from ") + table + " where MASTERBILLID = '202405070001'");
+        remove.execSql();
+    }
+
+    QProcess transfer;
+    // As a script runs it: a refusal must not wait in a window.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    transfer.setProcessEnvironment(environment);
+    transfer.start(QString::fromStdString(kProgram), {QStringLiteral("202405070001"), QStringLiteral("T")});
+    ASSERT_TRUE(transfer.waitForStarted());
+    // Long enough for the builder to reach the document and wait on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    deletion.commit();
+    ASSERT_TRUE(transfer.waitForFinished(120000));
+    EXPECT_EQ(transfer.exitCode(), 2) << transfer.readAllStandardError().toStdString();
+    EXPECT_EQ(db.scalar("select count(*) from ACC_MAIN"), "0");
+    EXPECT_EQ(db.scalar("select count(*) from ACC_MAST"), "0");
 }
 
 } // namespace

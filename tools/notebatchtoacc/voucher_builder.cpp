@@ -67,8 +67,11 @@ std::string bankLedgerAccount(fb::Connection& connection, const std::string& acc
 std::optional<CashingDocument> readDocument(fb::Connection& connection, const std::string& documentNo)
 {
     fb::Query header(connection, "SQL_NoteBatchMaster");
+    // Locked until the voucher is committed: a deletion or a rewrite of the
+    // document waits for it, and one that came first makes this read fail
+    // and the retry find the document as it now is.
     header.addLine("select BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, MAIN_ACCNO");
-    header.addLine("  from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID");
+    header.addLine("  from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
     header.setParam("MASTERBILLID", documentNo);
     header.open();
     if (header.eof())
