@@ -105,10 +105,13 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     const Candidates candidates =
         readCandidates(browseProvider, CDS_NoteBatchSub, account, cashingDate, headerText("MASTERBILLID"), stamp);
 
-    if (bank) {
-        CDS_NoteBatchMaster.fieldByName("ACNT_NO").setAsString(bank->accountNo);
-        CDS_NoteBatchMaster.fieldByName("BANK_NAME").setAsString(bank->bankName);
-    }
+    // The bank fields belong to the account chosen: one the bank list no
+    // longer holds leaves them empty rather than showing, and storing for
+    // the voucher, those of the account chosen before.
+    CDS_NoteBatchMaster.fieldByName("ACNT_NO").setAsString(bank ? bank->accountNo : std::string());
+    CDS_NoteBatchMaster.fieldByName("BANK_NAME").setAsString(bank ? bank->bankName : std::string());
+    if (!bank)
+        CDS_NoteBatchMaster.fieldByName("MAIN_ACCNO").setAsString(std::string());
     // The lines are added in one go and the totals worked out once at the
     // end rather than after each line: the clerk sees the same lines and
     // totals, at a fraction of the cost of a list of thousands of notes.

@@ -130,14 +130,17 @@ TEST_F(CandidatesTest, AnAccountWithoutNotesEmptiesTheListAndKeepsTheTotals)
     EXPECT_EQ(totals(), "1/2500/3750");
 }
 
-TEST_F(CandidatesTest, AnAccountNotInTheBankListKeepsTheBankFieldsButListsItsNotes)
+TEST_F(CandidatesTest, AnAccountNotInTheBankListEmptiesTheBankFieldsAndListsItsNotes)
 {
     choose("B1");
+    form->CDS_NoteBatchMaster.fieldByName("MAIN_ACCNO").setAsString("1102");
     ws.addNote("Z1", "ZZ", "2024/04/01", 50);
     choose("ZZ");
     EXPECT_EQ(header("ACNT_ID"), "ZZ");
-    EXPECT_EQ(header("ACNT_NO"), "012-345-678");
-    EXPECT_EQ(header("BANK_NAME"), "台灣銀行");
+    // Not B1's: the voucher would debit B1's ledger account for ZZ's money.
+    EXPECT_EQ(header("ACNT_NO"), "");
+    EXPECT_EQ(header("BANK_NAME"), "");
+    EXPECT_EQ(header("MAIN_ACCNO"), "");
     EXPECT_EQ(lineIds(), std::vector<std::string>{"Z1"});
 }
 
