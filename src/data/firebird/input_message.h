@@ -45,10 +45,11 @@ std::vector<const Value*> valuesForMarkers(const std::vector<std::string>& marke
     std::vector<const Value*> values;
     values.reserve(markerNames.size());
     for (const std::string& marker : markerNames) {
+        // The last value given for a name counts.
         const Value* found = nullptr;
-        for (const auto& candidate : named) {
-            if (sameName(candidate.name, marker))
-                found = &candidate.value;
+        for (auto candidate = named.rbegin(); candidate != named.rend() && !found; ++candidate) {
+            if (sameName(candidate->name, marker))
+                found = &candidate->value;
         }
         if (!found)
             throw DatabaseError(withContext(context, "No value for parameter '" + marker + "'"));

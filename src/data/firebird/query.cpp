@@ -5,6 +5,8 @@
 #include "data/firebird/named_parameters.h"
 #include "data/firebird/sql_text.h"
 
+#include <algorithm>
+
 namespace nb::fb {
 
 namespace {
@@ -101,21 +103,20 @@ std::string Query::sql() const
 
 void Query::setParam(std::string_view name, Value value)
 {
-    // Statements are set up anew for every row of a bulk write; the
-    // parameter names are read from the text once per text.
-    if (!parameterNames_)
-        parameterNames_ = toPositional(sql()).names;
-    bool known = false;
-    for (const std::string& written : *parameterNames_)
-        known = known || sameName(written, name);
-    if (!known)
-        fail("Parameter '" + std::string(name) + "' not found");
+    // A bulk write sets the same parameters again for every row: a value
+    // already set was checked against the text when it was first set.
     for (Param& existing : params_) {
         if (sameName(existing.name, name)) {
             existing.value = std::move(value);
             return;
         }
     }
+    // The parameter names are read from the text once per text.
+    if (!parameterNames_)
+        parameterNames_ = toPositional(sql()).names;
+    if (std::none_of(parameterNames_->begin(), parameterNames_->end(),
+                     [&](const std::string& written) { return sameName(written, name); }))
+        fail("Parameter '" + std::string(name) + "' not found");
     params_.push_back({std::string(name), std::move(value)});
 }
 
