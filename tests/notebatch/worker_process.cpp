@@ -1,5 +1,6 @@
 #include "notebatch/worker_process.h"
 
+#include "support/child_process.h"
 #include "support/text_files.h"
 
 #include <algorithm>
@@ -8,27 +9,10 @@
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
 namespace nb::test {
-
-namespace {
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-} // namespace
 
 WorkerProcess::WorkerProcess(const std::string& program, std::vector<std::string> args, std::string output)
     : output_(std::move(output))
@@ -81,10 +65,12 @@ bool runTogether(std::vector<WorkerProcess*> workers, const std::string& worksta
     auto all = [&](auto test) { return std::all_of(workers.begin(), workers.end(), [&](auto* w) { return test(*w); }); };
     if (!all([](WorkerProcess& w) { return w.started(); }))
         return false;
-    if (!waitUntil([&] { return all([](WorkerProcess& w) { return w.ready() || w.poll(); }); }, limit))
+    if (!waitUntil([&] { return all([](WorkerProcess& w) { return w.ready() || w.poll(); }); }, limit,
+                   std::chrono::milliseconds(20)))
         return false;
     writeTextFile(workstationFolder + "go", "");
-    return waitUntil([&] { return all([](WorkerProcess& w) { return w.poll(); }); }, limit);
+    return waitUntil([&] { return all([](WorkerProcess& w) { return w.poll(); }); }, limit,
+                     std::chrono::milliseconds(20));
 }
 
 } // namespace nb::test

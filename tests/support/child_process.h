@@ -1,12 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
 namespace nb::test {
+
+// Polls `condition` every `interval` until it holds (true) or `limit` has
+// passed (false).
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(10));
 
 // A program a test starts and ends: killed (SIGKILL) and reaped when the
 // object goes while it still runs.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -52,17 +51,6 @@ struct SavingWorkstation {
     test::ChildProcess process;
 };
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
 {
     // The embedded engine keeps its lock table behind a mutex the processes
@@ -96,7 +84,8 @@ TEST(KillDuringSave, NoPartialDocumentNoLostNumberAndTheNextWorkstationSaves)
         SavingWorkstation worker(ws.dir(), notes("R" + std::to_string(round) + "N", kNotesPerRound),
                                  ws.dir() + "round" + std::to_string(round));
         ASSERT_TRUE(worker.process.started());
-        ASSERT_TRUE(waitUntil([&] { return worker.ready() || !worker.process.running(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(test::waitUntil([&] { return worker.ready() || !worker.process.running(); },
+                                    std::chrono::seconds(60), std::chrono::milliseconds(5)));
         ASSERT_TRUE(worker.process.running()) << worker.process.describeEnd();
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
         worker.process.kill();

@@ -17,24 +17,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 namespace nb {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // Whether the process has a handler installed for the signal: the Firebird
 // client installs one for SIGINT and SIGTERM once it has started.
@@ -53,7 +41,7 @@ bool catches(pid_t pid, int signalNumber)
 void expectEndsBySignal(test::ChildProcess& program, int signalNumber, const std::function<bool()>& busy = {})
 {
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(waitUntil([&] { return !program.running() || (catches(program.pid(), SIGTERM) && (!busy || busy())); },
+    ASSERT_TRUE(test::waitUntil([&] { return !program.running() || (catches(program.pid(), SIGTERM) && (!busy || busy())); },
                           60s));
     ASSERT_TRUE(program.running()) << "ended before the signal: " << program.describeEnd();
     program.signal(signalNumber);
