@@ -43,9 +43,11 @@ CREATE TABLE NOTEBATCH_SUB (
   CHKRAGT_DATE   VARCHAR(10)
 );
 CREATE INDEX IX_NOTEBATCH_SUB_MASTER ON NOTEBATCH_SUB (MASTERBILLID);
--- Which document holds a note: asked at every listing and every save. A
--- database made without it gives the same answers, only more slowly.
-CREATE INDEX IX_NOTEBATCH_SUB_NOTE ON NOTEBATCH_SUB (CHK_ID);
+-- A note is cashed on one document only: the engine refuses a second line
+-- of it, and a listing finds its document through this index. A database
+-- made before it gives the same answers, only more slowly;
+-- notebatch-setup --upgrade-database adds it there.
+CREATE UNIQUE INDEX UX_NOTEBATCH_SUB_NOTE ON NOTEBATCH_SUB (CHK_ID);
 
 -- Per-date document counter: the sequence number the next document receives.
 CREATE TABLE TEMP_NOTEBATCHID (

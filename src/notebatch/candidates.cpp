@@ -100,7 +100,7 @@ Candidates readCandidates(Provider& provider, const DataSet& lines, const std::s
 {
     const CandidateCopier copier(lines, stamp);
     Candidates candidates;
-    forEachDueNote(provider, accountId, cashingDate, documentNo,
+    forEachDueNote(provider, accountId, cashingDate, documentNo, Holders::Asked,
                    [&](const DueNote& note) { candidates.lines.push_back(copier.line(note)); });
     return candidates;
 }

@@ -142,8 +142,13 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
         // notes are locked instead.
         if (!accountLocked)
             lockNotes(marked);
+        // Where the engine keeps each note on one document, the insert of a
+        // line refuses a note another document holds; elsewhere the check
+        // asks before anything is written.
+        const Holders holders =
+            noteIndex(notesReader_) == NoteIndex::Unique ? Holders::NotAsked : Holders::Asked;
         checkAgainstNotes(marked, documentNo, accountId,
-                          normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_));
+                          normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_), holders);
     }
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
@@ -194,12 +199,13 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
 }
 
 void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
-                                      const std::string& accountId, const std::string& billDate)
+                                      const std::string& accountId, const std::string& billDate,
+                                      Holders holders)
 {
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)
         unseen.emplace(line.note, &line);
-    forEachDueNote(notesReader_, accountId, billDate, documentNo, [&](const DueNote& note) {
+    forEachDueNote(notesReader_, accountId, billDate, documentNo, holders, [&](const DueNote& note) {
         const auto at = unseen.find(std::string(note.id));
         if (at == unseen.end())
             return;
@@ -328,8 +334,33 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
         q.setParam("ADVDATE", storedDate(cashDate.asString()));
         for (const Bound& bound : amounts)
             q.setParam(bound.param, storedAmount(bound.field));
-        q.execSql();
+        try {
+            q.execSql();
+        } catch (const fb::DatabaseError& e) {
+            if (!e.isUniqueViolation())
+                throw;
+            const std::string note = lines.fieldByName("CHK_ID").asString();
+            throw DocumentRefused(secondHolderMessage(note, documentNo));
+        }
     }
+}
+
+// The insert of `noteId` was refused as the note is on a document already:
+// one whose save has committed, read in this save's transaction.
+std::string DocumentStore::secondHolderMessage(const std::string& noteId, const std::string& documentNo)
+{
+    fb::Query& q = queries_.headerDelete;
+    q.close();
+    q.clearSql();
+    q.addLine("select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID");
+    q.setParam("CHK_ID", noteId);
+    q.setParam("MASTERBILLID", documentNo);
+    q.open();
+    const std::string holder = q.field(std::size_t{0}).asString();
+    q.close();
+    if (holder.empty())
+        return "票據 " + noteId + " 在兌現單 " + documentNo + " 重複";
+    return heldNoteMessage(noteId, holder);
 }
 
 void DocumentStore::remove(const std::string& documentNo)

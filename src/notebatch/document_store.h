@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql_provider.h"
+#include "notebatch/due_notes.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
@@ -45,7 +46,9 @@ public:
     // that save fails. Every written line must be a note that still exists,
     // was deposited to the header's account, is due by the document's date
     // and is on no other stored document; else DocumentRefused. Saves of one
-    // account take turns, so two documents never take the same note at once.
+    // account take turns, and a database made by this version keeps each
+    // note on one document itself, so two documents never take the same
+    // note at once.
     // Raises on any failure, after rolling back.
     void save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
 
@@ -59,10 +62,11 @@ private:
     bool lockAccount(const std::string& accountId);
     void lockNotes(const std::vector<MarkedLine>& marked);
     void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
-                           const std::string& accountId, const std::string& billDate);
+                           const std::string& accountId, const std::string& billDate, Holders holders);
     std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
     void insertHeader(const DataSet& header, const std::string& documentNo);
     void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
+    std::string secondHolderMessage(const std::string& noteId, const std::string& documentNo);
 
     fb::Connection& connection_;
     Queries queries_;

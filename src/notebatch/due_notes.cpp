@@ -16,11 +16,11 @@ enum Column : std::size_t {
 };
 constexpr std::size_t kTextColumns = kAmount;
 
-using Holders = std::map<std::string, std::string, std::less<>>;
+using HolderMap = std::map<std::string, std::string, std::less<>>;
 
 class DueNoteSink : public RowSink {
 public:
-    DueNoteSink(const Holders* holders, const std::function<void(const DueNote&)>& each)
+    DueNoteSink(const HolderMap* holders, const std::function<void(const DueNote&)>& each)
         : holders_(holders), each_(each)
     {
     }
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    const Holders* holders_;
+    const HolderMap* holders_;
     const std::function<void(const DueNote&)>& each_;
     std::array<std::string_view, kTextColumns> texts_{};
     std::array<std::optional<double>, 3> numbers_{};
@@ -68,7 +68,7 @@ private:
 // The notes of CHK_ID and MASTERBILLID, in the order given.
 class PairSink : public RowSink {
 public:
-    explicit PairSink(Holders& holders) : holders_(holders) {}
+    explicit PairSink(HolderMap& holders) : holders_(holders) {}
     void columns(const std::vector<std::string>&) override {}
     void beginRow() override { key_ = value_ = {}; }
     void setNull(std::size_t) override {}
@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    Holders& holders_;
+    HolderMap& holders_;
     std::string_view key_;
     std::string_view value_;
 };
@@ -99,24 +99,26 @@ std::vector<ProviderParam> dueParams(const std::string& accountId, const std::st
 } // namespace
 
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, const std::function<void(const DueNote&)>& each)
+                    const std::string& documentNo, Holders asked, const std::function<void(const DueNote&)>& each)
 {
     const std::vector<ProviderParam> params = dueParams(accountId, cashingDate, documentNo);
     std::string select =
         "select c.ID, c.CUST_ID, c.CUST_NAME, c.EXPDATE, c.ADVDATE, c.TRNDATE, c.AMOUNT, c.CURRAMT, c.RATE";
-    std::optional<Holders> holders;
-    if (notesIndexed(provider)) {
-        select += ",\n (select first 1 s.MASTERBILLID from NOTEBATCH_SUB s"
-                  "\n   where s.CHK_ID = c.ID and s.MASTERBILLID <> :MASTERBILLID)";
-    } else {
-        // Every note's holder in one pass over the lines.
-        holders.emplace();
-        PairSink pairs(*holders);
-        provider.fetchWithParams("select s.CHK_ID, s.MASTERBILLID from NOTEBATCH_SUB s\n"
-                                 " join CHKRCV c on c.ID = s.CHK_ID\n"
-                                 " where c.ADVDATE <= :ADVDATE and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1'\n"
-                                 "   and s.MASTERBILLID <> :MASTERBILLID",
-                                 params, pairs);
+    std::optional<HolderMap> holders;
+    if (asked == Holders::Asked) {
+        if (noteIndex(provider) != NoteIndex::None) {
+            select += ",\n (select first 1 s.MASTERBILLID from NOTEBATCH_SUB s"
+                      "\n   where s.CHK_ID = c.ID and s.MASTERBILLID <> :MASTERBILLID)";
+        } else {
+            // Every note's holder in one pass over the lines.
+            holders.emplace();
+            PairSink pairs(*holders);
+            provider.fetchWithParams("select s.CHK_ID, s.MASTERBILLID from NOTEBATCH_SUB s\n"
+                                     " join CHKRCV c on c.ID = s.CHK_ID\n"
+                                     " where c.ADVDATE <= :ADVDATE and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1'\n"
+                                     "   and s.MASTERBILLID <> :MASTERBILLID",
+                                     params, pairs);
+        }
     }
     select += "\n from CHKRCV c where c.ADVDATE <= :ADVDATE\n and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1' ";
     DueNoteSink sink(holders ? &*holders : nullptr, each);

@@ -25,11 +25,15 @@ struct DueNote {
     std::optional<std::string_view> holder;
 };
 
+// Whether each note's holder is looked up as well.
+enum class Holders { Asked, NotAsked };
+
 // Hands `each` every note deposited for collection to `accountId` and due
 // by `cashingDate` ("YYYY/MM/DD"), in the database's order, straight from
 // the fetch. `provider` reads in its connection's open transaction, if any;
 // what `each` raises ends the reading and goes on to the caller.
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, const std::function<void(const DueNote&)>& each);
+                    const std::string& documentNo, Holders holders,
+                    const std::function<void(const DueNote&)>& each);
 
 } // namespace nb

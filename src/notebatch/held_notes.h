@@ -8,13 +8,16 @@ namespace nb {
 class Provider;
 
 // A note is cashed on one stored document only. Which document holds a
-// note is asked at every listing and every save.
+// note is asked at every listing.
 //
-// A database made by this version has an index on NOTEBATCH_SUB.CHK_ID:
-// each note is then looked up on its own. An older one has not, and there
-// a single pass over the lines answers for all notes at once, since a
-// lookup per note would read every line once per note.
-bool notesIndexed(Provider& provider);
+// A database made by this version has a unique index on
+// NOTEBATCH_SUB.CHK_ID: each note is then looked up on its own, and the
+// engine itself refuses a second document the note, so that a save need
+// not ask. An older database may have a plain index there, or none; with
+// none, a single pass over the lines answers for all notes at once, since
+// a lookup per note would read every line once per note.
+enum class NoteIndex { None, Plain, Unique };
+NoteIndex noteIndex(Provider& provider);
 
 // The memo of a listed note that the stored document `holder` holds. It is
 // longer than the stored memo column, so it never comes from the database.

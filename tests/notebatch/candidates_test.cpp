@@ -189,7 +189,7 @@ TEST_F(CandidatesTest, DeletingTheHoldingDocumentFreesItsNotes)
 TEST(OlderDatabaseTest, WithoutTheIndexOfNotesTheListAndTheSaveGiveTheSameAnswers)
 {
     Workstation ws;
-    ws.sql("drop index IX_NOTEBATCH_SUB_NOTE");
+    ws.sql("drop index UX_NOTEBATCH_SUB_NOTE");
     ws.addBankAccount("B1", "012-345-678", "台灣銀行", "1102");
     ws.addNote("N1", "B1", "2024/04/20", 1000);
     ws.addNote("N2", "B1", "2024/04/21", 2500);

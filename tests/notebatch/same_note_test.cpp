@@ -17,7 +17,8 @@ struct SameNoteCase {
     const char* label;
     const char* account;
     bool inBankList;
-    bool noteIndex = true;
+    // How an earlier version left the index of notes; nothing: as made now.
+    const char* olderIndex = nullptr;
 };
 
 class SameNoteTest : public ::testing::TestWithParam<SameNoteCase> {};
@@ -26,8 +27,11 @@ TEST_P(SameNoteTest, OnlyOneOfTwoDocumentsSavedAtOnceTakesTheNote)
 {
     const std::string account = GetParam().account;
     Workstation ws;
-    if (!GetParam().noteIndex)
-        ws.sql("drop index IX_NOTEBATCH_SUB_NOTE");
+    if (const char* olderIndex = GetParam().olderIndex) {
+        ws.sql("drop index UX_NOTEBATCH_SUB_NOTE");
+        if (*olderIndex)
+            ws.sql(olderIndex);
+    }
     if (GetParam().inBankList)
         ws.addBankAccount(account, "012-345-678", "台灣銀行", "1102");
     for (const char* note : {"N1", "N2", "N3"})
@@ -62,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Accounts, SameNoteTest,
                          ::testing::Values(SameNoteCase{"listedAccount", "B1", true},
                                            // No bank account row to take turns on.
                                            SameNoteCase{"accountNotInTheBankList", "ZZ", false},
-                                           // A database made before the index of notes.
-                                           SameNoteCase{"olderDatabase", "B1", true, false}),
+                                           // Databases of earlier versions.
+                                           SameNoteCase{"plainIndexOfNotes", "B1", true,
+                                                        "create index IX_NOTEBATCH_SUB_NOTE on NOTEBATCH_SUB (CHK_ID)"},
+                                           SameNoteCase{"noIndexOfNotes", "B1", true, ""}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
