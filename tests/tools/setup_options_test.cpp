@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedLine{{"ws", "other"}, "only one workstation folder"},
                     RejectedLine{{"ws", "--database", "h:/x.fdb", "--demo"}, "add --create-database"},
                     RejectedLine{{"ws", "--database", "h:/x.fdb", "--scale", "5"}, "add --create-database"},
-                    RejectedLine{{"ws", "--create-database=yes"}, "takes no value"}));
+                    RejectedLine{{"ws", "--create-database=yes"}, "takes no value"},
+                    RejectedLine{{"ws", "--upgrade-database", "--demo"}, "takes none of"},
+                    RejectedLine{{"ws", "--upgrade-database", "--database", "h:/x.fdb"}, "takes none of"}));
 
 } // namespace
 } // namespace nb::setup

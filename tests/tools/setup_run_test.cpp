@@ -3,6 +3,7 @@
 
 #include "data/datapacket.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
 #include "data/firebird/script.h"
 #include "platform/ini_file.h"
@@ -402,6 +403,77 @@ TEST(TwoWorkstations, TheSecondJoinsTheFirstsDatabaseAndBothSave)
     }
     EXPECT_EQ(numbers.size(), 6u) << "a number of its own for each document";
     EXPECT_EQ(scalar(*openWorkstationDatabase(second), "select count(*) from NOTEBATCH_MASTER"), 6);
+}
+
+// The indexes of NOTEBATCH_SUB on CHK_ID alone: "name:unique" each.
+std::string noteIndexes(fb::Connection& connection)
+{
+    fb::Query query(connection, "Indexes");
+    query.addLine("select list(trim(i.RDB$INDEX_NAME) || ':' || coalesce(i.RDB$UNIQUE_FLAG, 0), ' ')");
+    query.addLine(" from RDB$INDICES i join RDB$INDEX_SEGMENTS g on g.RDB$INDEX_NAME = i.RDB$INDEX_NAME");
+    query.addLine(" where i.RDB$RELATION_NAME = 'NOTEBATCH_SUB' and g.RDB$FIELD_NAME = 'CHK_ID'");
+    query.open();
+    return query.field(std::size_t{0}).asString();
+}
+
+// A workstation on a database an earlier version made: a plain index of
+// notes, and documents that may share notes.
+TEST(SetupUpgrade, NotesOnSeveralDocumentsAreNamedAndOnceSettledTheDatabaseKeepsEachOnOne)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    ASSERT_EQ(runInProcess({folder.string()}).status, 0);
+    {
+        auto db = openWorkstationDatabase(folder);
+        fb::runScript(*db, "drop index UX_NOTEBATCH_SUB_NOTE;"
+                           "create index IX_NOTEBATCH_SUB_NOTE on NOTEBATCH_SUB (CHK_ID);"
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300002', 'N1');"
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300001', 'N1');"
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300001', 'N2');"
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202405010001', 'N3');"
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202405010002', 'N3');"
+                           // Lines without a note share nothing.
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202405010001', null);"
+                           "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202405010002', null)");
+    }
+    const std::string definition = test::readFile((folder / "dbxconnections.ini").string());
+
+    const RunResult refused = runInProcess({folder.string(), "--upgrade-database"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.err, "\n  N1: 202404300001 202404300002\n  N3: 202405010001 202405010002\n"))
+        << refused.err;
+    EXPECT_FALSE(contains(refused.err, "N2")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "Nothing in the database was changed")) << refused.err;
+    EXPECT_EQ(noteIndexes(*openWorkstationDatabase(folder)), "IX_NOTEBATCH_SUB_NOTE:0");
+
+    fb::runScript(*openWorkstationDatabase(folder),
+                  "delete from NOTEBATCH_SUB where MASTERBILLID in ('202404300002', '202405010002') "
+                  "and CHK_ID is not null");
+    const RunResult upgraded = runInProcess({folder.string(), "--upgrade-database"});
+    ASSERT_EQ(upgraded.status, 0) << upgraded.err;
+    EXPECT_TRUE(contains(upgraded.out, " now keeps each note on one cashing document")) << upgraded.out;
+    auto db = openWorkstationDatabase(folder);
+    EXPECT_EQ(noteIndexes(*db), "UX_NOTEBATCH_SUB_NOTE:1");
+    try {
+        fb::runScript(*db, "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202405020001', 'N1')");
+        ADD_FAILURE() << "a second document took N1";
+    } catch (const fb::DatabaseError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.what();
+    }
+    EXPECT_EQ(test::readFile((folder / "dbxconnections.ini").string()), definition);
+
+    const RunResult again = runInProcess({folder.string(), "--upgrade-database"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(contains(again.out, " already kept each note")) << again.out;
+}
+
+TEST(SetupUpgrade, AFolderThatIsNoWorkstationIsRefused)
+{
+    test::TempDir scratch;
+    const RunResult run = runInProcess({scratch.path().string(), "--upgrade-database"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "holds no workstation")) << run.err;
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST(SetupFailure, AFileThatCannotBeWrittenTakesBackTheDatabaseAndEveryFile)

@@ -60,6 +60,8 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
             options.demo = flag();
         else if (name == "--force")
             options.force = flag();
+        else if (name == "--upgrade-database")
+            options.upgradeDatabase = flag();
         else if (name == "--create-database")
             options.createDatabase = flag();
         else if (name == "--scale")
@@ -85,14 +87,20 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
     if (options.folder.empty())
         throw UsageError("no workstation folder given");
 
+    if (options.upgradeDatabase
+        && (options.demo || options.scale || options.force || options.createDatabase || !options.database.empty()))
+        throw UsageError("--upgrade-database changes the database of the workstation DIR as it is: it takes none "
+                         "of --demo, --scale, --force, --database, --create-database");
     if (!options.createsDatabase() && (options.demo || options.scale))
         throw UsageError("--demo and --scale fill a database this run creates: add --create-database, "
                          "or leave out --database for an embedded one");
 
     if (!user)
         user = environment("ISC_USER");
-    if (!user->empty())
+    if (!user->empty()) {
         options.user = *user;
+        options.userGiven = true;
+    }
     const std::string environmentPassword = environment("ISC_PASSWORD");
     if (password && !environmentPassword.empty())
         throw UsageError("a password is given both in ISC_PASSWORD and with --password; keep one "
@@ -106,6 +114,7 @@ std::string usageText()
 {
     return "usage: notebatch-setup DIR [--demo] [--scale N] [--database CONNECTION [--create-database]]\n"
            "                       [--user U] [--password P] [--force] [--bench-notes N]\n"
+           "       notebatch-setup DIR --upgrade-database [--user U] [--password P]\n"
            "\n"
            "Makes DIR a NoteBatch workstation folder: the connection and driver\n"
            "definitions, the rights and workstation files and the check-mark images,\n"
@@ -128,6 +137,10 @@ std::string usageText()
            "                     the environment of the tool and of the programs\n"
            "  --force            replace the workstation files (and an embedded database)\n"
            "                     already in DIR\n"
+           "  --upgrade-database make the database of the workstation DIR keep each note\n"
+           "                     on one cashing document, as a database made by this\n"
+           "                     version does; notes already on several documents are\n"
+           "                     named and nothing is changed. Writes no file in DIR.\n"
            "  --help, --version  print this text, or the version, and do nothing else\n";
 }
 

@@ -28,12 +28,17 @@ struct SetupOptions {
     // Make the database named by --database rather than attach to it.
     bool createDatabase = false;
     std::string user = "SYSDBA";
+    // --user or ISC_USER named the user; else a workstation's definition may.
+    bool userGiven = false;
     // What this run connects with: ISC_PASSWORD, else --password.
     std::string password;
     // Only a password given on the command line is kept in the definition
     // file; one from the environment stays in the environment.
     bool passwordInDefinition = false;
     bool force = false;
+    // Change the database of the workstation DIR to this version's schema;
+    // nothing else is made or written.
+    bool upgradeDatabase = false;
 
     // A workstation on a database that exists already only gets its files.
     bool createsDatabase() const { return database.empty() || createDatabase; }

@@ -11,6 +11,7 @@
 #include "setup/demo_data.h"
 #include "setup/database_admin.h"
 #include "setup/file_output.h"
+#include "setup/note_index_upgrade.h"
 #include "setup/setup_undo.h"
 #include "setup/workstation_files.h"
 #include "setup/workstation_programs.h"
@@ -154,6 +155,29 @@ void checkExistingDatabase(const SetupOptions& options, const std::string& conne
                      + "; name the database that holds them, or make a new one with --create-database");
 }
 
+// The database of a workstation made before, brought to what this version
+// makes; no file of the folder is written.
+void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& options, std::ostream& out)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(folder / "dbxconnections.ini", ec))
+        throw SetupError(folder.string() + " holds no workstation (no dbxconnections.ini) whose database "
+                         "could be upgraded");
+    fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar");
+    if (options.userGiven)
+        definition.userName = options.user;
+    if (!options.password.empty())
+        definition.password = options.password;
+    // An embedded database: shared with the folder's programs, as they open it.
+    fb::useEngineRootIfPresent(folder.string() + "/");
+    fb::Connection connection("Lodmar", definition);
+    connection.connect();
+    const NoteIndexUpgrade done = upgradeNoteIndex(connection, definition.database);
+    out << "The database " << definition.database
+        << (done == NoteIndexUpgrade::Made ? " now keeps" : " already kept")
+        << " each note on one cashing document; nothing else was changed.\n";
+}
+
 void writeFiles(const fs::path& folder, const SetupOptions& options, const std::string& connectionString,
                 SetupUndo& undo)
 {
@@ -244,6 +268,10 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
     const Checkpoint checkpoint = givenCheckpoint ? givenCheckpoint : [] {};
     SetupUndo undo;
     const fs::path folder = fs::absolute(options.folder).lexically_normal();
+    if (options.upgradeDatabase) {
+        upgradeWorkstationDatabase(folder, options, out);
+        return;
+    }
     const fs::path embeddedFile = folder / kDatabaseFileName;
     std::string connectionString = options.database.empty() ? embeddedFile.string() : options.database;
     const bool localFile = namesLocalFile(connectionString);
