@@ -5,6 +5,7 @@
 #include "notebatch/due_notes.h"
 #include "notebatch/held_notes.h"
 
+#include <future>
 #include <optional>
 
 namespace nb {
@@ -56,9 +57,17 @@ public:
         // Taken once: the lines of one list are entered together.
         line[entryTimeField_] = entryTime_;
         line[checkedField_] = std::string("F");
-        if (note.holder)
-            line[memoField_] = heldMemo(std::string(*note.holder));
         return line;
+    }
+
+    // Says on each line whose note another document holds which one it is.
+    void markHeld(std::vector<std::vector<Value>>& lines, const HolderMap& holders) const
+    {
+        if (holders.empty())
+            return;
+        for (std::vector<Value>& line : lines)
+            if (const auto held = holders.find(valueToText(line[noteField_])); held != holders.end())
+                line[memoField_] = heldMemo(held->second);
     }
 
 private:
@@ -95,13 +104,21 @@ std::optional<BankAccountNames> findBankAccount(fb::Query& query, const std::str
     return BankAccountNames{query.field("ACNT_NO").asString(), query.field("BANK_NAME").asString()};
 }
 
-Candidates readCandidates(Provider& provider, const DataSet& lines, const std::string& accountId,
+Candidates readCandidates(const CandidateReaders& readers, const DataSet& lines, const std::string& accountId,
                           const std::string& cashingDate, const std::string& documentNo, const NewLineStamp& stamp)
 {
+    // Which notes other documents hold is a pass of its own over the
+    // account's notes: asked on the other connection while the notes are
+    // read on the first. Should the reading fail, the asking is waited for
+    // and its answer dropped.
+    std::future<HolderMap> holders = std::async(std::launch::async, [&] {
+        return notesHeldElsewhere(readers.holders, accountId, cashingDate, documentNo);
+    });
     const CandidateCopier copier(lines, stamp);
     Candidates candidates;
-    forEachDueNote(provider, accountId, cashingDate, documentNo, Holders::Asked,
+    forEachDueNote(readers.notes, accountId, cashingDate, documentNo, nullptr,
                    [&](const DueNote& note) { candidates.lines.push_back(copier.line(note)); });
+    copier.markHeld(candidates.lines, holders.get());
     return candidates;
 }
 

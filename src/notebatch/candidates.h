@@ -37,13 +37,20 @@ struct Candidates {
     std::vector<std::vector<Value>> lines;
 };
 
+// Where the candidates are read: the notes through one provider, which
+// other documents hold them through another, on a connection of its own.
+struct CandidateReaders {
+    Provider& notes;
+    Provider& holders;
+};
+
 // Every note of CHKRCV deposited for collection to `accountId` and due on or
 // before `cashingDate` ("YYYY/MM/DD"), in the database's order, as unticked
-// lines in the field order of `lines`, read through `provider`. A note that
+// lines in the field order of `lines`, read through `readers`. A note that
 // a stored document other than `documentNo` holds says so in its memo
 // (REMARK). Raises when a note's amounts do not convert or the database
 // fails; nothing is changed then.
-Candidates readCandidates(Provider& provider, const DataSet& lines, const std::string& accountId,
+Candidates readCandidates(const CandidateReaders& readers, const DataSet& lines, const std::string& accountId,
                           const std::string& cashingDate, const std::string& documentNo, const NewLineStamp& stamp);
 
 // Puts the candidates in place of every line, the first one current; the

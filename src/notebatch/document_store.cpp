@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -142,13 +143,14 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
         // notes are locked instead.
         if (!accountLocked)
             lockNotes(marked);
+        const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
         // Where the engine keeps each note on one document, the insert of a
         // line refuses a note another document holds; elsewhere the check
         // asks before anything is written.
-        const Holders holders =
-            noteIndex(notesReader_) == NoteIndex::Unique ? Holders::NotAsked : Holders::Asked;
-        checkAgainstNotes(marked, documentNo, accountId,
-                          normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_), holders);
+        std::optional<HolderMap> holders;
+        if (!notesUniqueInLines(notesReader_))
+            holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
+        checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
     }
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
@@ -200,7 +202,7 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
 
 void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
                                       const std::string& accountId, const std::string& billDate,
-                                      Holders holders)
+                                      const HolderMap* holders)
 {
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)

@@ -1,7 +1,6 @@
 #include "notebatch/due_notes.h"
 
 #include "data/dataset/provider.h"
-#include "notebatch/held_notes.h"
 
 #include <array>
 #include <map>
@@ -12,11 +11,9 @@ namespace {
 
 // The columns of the query below, in order.
 enum Column : std::size_t {
-    kId, kCustomerId, kCustomerName, kDueDate, kAdvanceDate, kDepositDate, kAmount, kLocalAmount, kRate, kHolder,
+    kId, kCustomerId, kCustomerName, kDueDate, kAdvanceDate, kDepositDate, kAmount, kLocalAmount, kRate,
 };
 constexpr std::size_t kTextColumns = kAmount;
-
-using HolderMap = std::map<std::string, std::string, std::less<>>;
 
 class DueNoteSink : public RowSink {
 public:
@@ -30,15 +27,12 @@ public:
     {
         texts_.fill({});
         numbers_.fill(std::nullopt);
-        holder_.reset();
     }
     void setNull(std::size_t) override {}
     void setText(std::size_t column, std::string_view text) override
     {
         if (column < kTextColumns)
             texts_[column] = text;
-        else if (column == kHolder)
-            holder_ = text;
     }
     void setInteger(std::size_t column, std::int64_t value) override { setFloat(column, static_cast<double>(value)); }
     void setFloat(std::size_t column, double value) override
@@ -50,7 +44,7 @@ public:
     {
         DueNote note{texts_[kId],          texts_[kCustomerId],  texts_[kCustomerName], texts_[kDueDate],
                      texts_[kAdvanceDate], texts_[kDepositDate], numbers_[0],           numbers_[1],
-                     numbers_[2],          holder_};
+                     numbers_[2],          std::nullopt};
         if (holders_)
             if (const auto held = holders_->find(note.id); held != holders_->end())
                 note.holder = held->second;
@@ -62,7 +56,6 @@ private:
     const std::function<void(const DueNote&)>& each_;
     std::array<std::string_view, kTextColumns> texts_{};
     std::array<std::optional<double>, 3> numbers_{};
-    std::optional<std::string_view> holder_;
 };
 
 // The notes of CHK_ID and MASTERBILLID, in the order given.
@@ -98,31 +91,31 @@ std::vector<ProviderParam> dueParams(const std::string& accountId, const std::st
 
 } // namespace
 
-void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, Holders asked, const std::function<void(const DueNote&)>& each)
+HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, const std::string& cashingDate,
+                              const std::string& documentNo)
 {
-    const std::vector<ProviderParam> params = dueParams(accountId, cashingDate, documentNo);
-    std::string select =
-        "select c.ID, c.CUST_ID, c.CUST_NAME, c.EXPDATE, c.ADVDATE, c.TRNDATE, c.AMOUNT, c.CURRAMT, c.RATE";
-    std::optional<HolderMap> holders;
-    if (asked == Holders::Asked) {
-        if (noteIndex(provider) != NoteIndex::None) {
-            select += ",\n (select first 1 s.MASTERBILLID from NOTEBATCH_SUB s"
-                      "\n   where s.CHK_ID = c.ID and s.MASTERBILLID <> :MASTERBILLID)";
-        } else {
-            // Every note's holder in one pass over the lines.
-            holders.emplace();
-            PairSink pairs(*holders);
-            provider.fetchWithParams("select s.CHK_ID, s.MASTERBILLID from NOTEBATCH_SUB s\n"
-                                     " join CHKRCV c on c.ID = s.CHK_ID\n"
-                                     " where c.ADVDATE <= :ADVDATE and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1'\n"
-                                     "   and s.MASTERBILLID <> :MASTERBILLID",
-                                     params, pairs);
-        }
-    }
-    select += "\n from CHKRCV c where c.ADVDATE <= :ADVDATE\n and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1' ";
-    DueNoteSink sink(holders ? &*holders : nullptr, each);
-    provider.fetchWithParams(select, params, sink);
+    // Driven from the account's due notes: with an index of the lines'
+    // notes each note is looked up there, without one the lines are read
+    // once for all notes.
+    HolderMap holders;
+    PairSink pairs(holders);
+    provider.fetchWithParams("select s.CHK_ID, s.MASTERBILLID from NOTEBATCH_SUB s\n"
+                             " join CHKRCV c on c.ID = s.CHK_ID\n"
+                             " where c.ADVDATE <= :ADVDATE and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1'\n"
+                             "   and s.MASTERBILLID <> :MASTERBILLID",
+                             dueParams(accountId, cashingDate, documentNo), pairs);
+    return holders;
+}
+
+void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
+                    const std::string& documentNo, const HolderMap* holders,
+                    const std::function<void(const DueNote&)>& each)
+{
+    DueNoteSink sink(holders, each);
+    provider.fetchWithParams(
+        "select c.ID, c.CUST_ID, c.CUST_NAME, c.EXPDATE, c.ADVDATE, c.TRNDATE, c.AMOUNT, c.CURRAMT, c.RATE\n"
+        " from CHKRCV c where c.ADVDATE <= :ADVDATE\n and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1' ",
+        dueParams(accountId, cashingDate, documentNo), sink);
 }
 
 } // namespace nb

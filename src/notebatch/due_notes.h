@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,15 +26,22 @@ struct DueNote {
     std::optional<std::string_view> holder;
 };
 
-// Whether each note's holder is looked up as well.
-enum class Holders { Asked, NotAsked };
+// Notes and the stored document that holds each.
+using HolderMap = std::map<std::string, std::string, std::less<>>;
+
+// The notes `forEachDueNote` hands on that a stored document other than
+// `documentNo` holds, with that document (the least number, should an
+// older database have several).
+HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, const std::string& cashingDate,
+                             const std::string& documentNo);
 
 // Hands `each` every note deposited for collection to `accountId` and due
 // by `cashingDate` ("YYYY/MM/DD"), in the database's order, straight from
-// the fetch. `provider` reads in its connection's open transaction, if any;
-// what `each` raises ends the reading and goes on to the caller.
+// the fetch, each with its holder from `holders` when given. `provider`
+// reads in its connection's open transaction, if any; what `each` raises
+// ends the reading and goes on to the caller.
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, Holders holders,
+                    const std::string& documentNo, const HolderMap* holders,
                     const std::function<void(const DueNote&)>& each);
 
 } // namespace nb

@@ -12,34 +12,26 @@ constexpr std::string_view kHeldMemoPrefix = "已在兌現單 ";
 
 } // namespace
 
-NoteIndex noteIndex(Provider& provider)
+bool notesUniqueInLines(Provider& provider)
 {
-    class Best : public RowSink {
+    class Rows : public RowSink {
     public:
-        NoteIndex found = NoteIndex::None;
+        std::size_t count = 0;
         void columns(const std::vector<std::string>&) override {}
         void beginRow() override {}
         void setNull(std::size_t) override {}
         void setText(std::size_t, std::string_view) override {}
-        void setInteger(std::size_t, std::int64_t unique) override
-        {
-            if (unique != 0)
-                found = NoteIndex::Unique;
-            else if (found == NoteIndex::None)
-                found = NoteIndex::Plain;
-        }
+        void setInteger(std::size_t, std::int64_t) override {}
         void setFloat(std::size_t, double) override {}
-        void endRow() override {}
-    } best;
-    // Only an index of CHK_ID alone makes a note unique; any that starts
-    // with it finds the note.
-    provider.fetch("select iif(coalesce(i.RDB$UNIQUE_FLAG, 0) = 1 and i.RDB$SEGMENT_COUNT = 1, 1, 0)\n"
-                   " from RDB$INDICES i\n"
+        void endRow() override { ++count; }
+    } rows;
+    provider.fetch("select first 1 1 from RDB$INDICES i\n"
                    " join RDB$INDEX_SEGMENTS g on g.RDB$INDEX_NAME = i.RDB$INDEX_NAME\n"
                    " where i.RDB$RELATION_NAME = 'NOTEBATCH_SUB' and g.RDB$FIELD_NAME = 'CHK_ID'\n"
-                   "   and g.RDB$FIELD_POSITION = 0 and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0",
-                   best);
-    return best.found;
+                   "   and i.RDB$UNIQUE_FLAG = 1 and i.RDB$SEGMENT_COUNT = 1\n"
+                   "   and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0",
+                   rows);
+    return rows.count > 0;
 }
 
 std::string heldMemo(const std::string& holder)

@@ -7,17 +7,11 @@ namespace nb {
 
 class Provider;
 
-// A note is cashed on one stored document only. Which document holds a
-// note is asked at every listing.
-//
-// A database made by this version has a unique index on
-// NOTEBATCH_SUB.CHK_ID: each note is then looked up on its own, and the
-// engine itself refuses a second document the note, so that a save need
-// not ask. An older database may have a plain index there, or none; with
-// none, a single pass over the lines answers for all notes at once, since
-// a lookup per note would read every line once per note.
-enum class NoteIndex { None, Plain, Unique };
-NoteIndex noteIndex(Provider& provider);
+// A note is cashed on one stored document only. A database made by this
+// version has a unique index on NOTEBATCH_SUB.CHK_ID, and the engine itself
+// refuses a second document the note; true when the database has it. An
+// older one may not, and there a save asks the other documents itself.
+bool notesUniqueInLines(Provider& provider);
 
 // The memo of a listed note that the stored document `holder` holds. It is
 // longer than the stored memo column, so it never comes from the database.

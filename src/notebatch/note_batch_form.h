@@ -110,6 +110,8 @@ public:
     fb::Connection SQLConnection1;
     fb::Connection SQLConnection2;
     SqlProvider browseProvider;
+    // Which documents hold the candidates, asked beside their reading.
+    SqlProvider holdersProvider;
     fb::Query SQLQuery1;
     fb::Query SQL_DepName;
     fb::Query SQL_ACC;

@@ -267,7 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Every row of the table then fails as it is read.
                       FailedChoiceCase{"databaseError", "2024/04/30",
                                        {"alter table CHKRCV drop CUST_NAME",
-                                        "alter table CHKRCV add CUST_NAME computed by (cast(ID as integer))"}}),
+                                        "alter table CHKRCV add CUST_NAME computed by (cast(ID as integer))"}},
+                      // Only the question which document holds a note fails.
+                      FailedChoiceCase{"holderUnreadable", "2024/04/30",
+                                       {"insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300009', 'NX')",
+                                        "drop index IX_NOTEBATCH_SUB_MASTER",
+                                        "alter table NOTEBATCH_SUB drop MASTERBILLID",
+                                        "alter table NOTEBATCH_SUB add MASTERBILLID computed by (cast(CHK_ID as integer))"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
