@@ -207,13 +207,14 @@ void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, con
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)
         unseen.emplace(line.note, &line);
-    forEachDueNote(notesReader_, accountId, billDate, documentNo, holders, [&](const DueNote& note) {
+    forEachDueNote(notesReader_, accountId, billDate, documentNo, [&](const DueNote& note) {
         const auto at = unseen.find(std::string(note.id));
         if (at == unseen.end())
             return;
         const MarkedLine& line = *at->second;
-        if (note.holder)
-            throw DocumentRefused(heldNoteMessage(line.note, std::string(*note.holder)));
+        if (holders)
+            if (const auto held = holders->find(line.note); held != holders->end())
+                throw DocumentRefused(heldNoteMessage(line.note, held->second));
         // The amounts as listed, to the cent.
         const auto sameMoney = [](double a, double b) { return a == b || toCents(a) == toCents(b); };
         if (!sameMoney(note.amount.value_or(0), line.amount)

@@ -17,10 +17,7 @@ constexpr std::size_t kTextColumns = kAmount;
 
 class DueNoteSink : public RowSink {
 public:
-    DueNoteSink(const HolderMap* holders, const std::function<void(const DueNote&)>& each)
-        : holders_(holders), each_(each)
-    {
-    }
+    explicit DueNoteSink(const std::function<void(const DueNote&)>& each) : each_(each) {}
 
     void columns(const std::vector<std::string>&) override {}
     void beginRow() override
@@ -42,17 +39,11 @@ public:
     }
     void endRow() override
     {
-        DueNote note{texts_[kId],          texts_[kCustomerId],  texts_[kCustomerName], texts_[kDueDate],
-                     texts_[kAdvanceDate], texts_[kDepositDate], numbers_[0],           numbers_[1],
-                     numbers_[2],          std::nullopt};
-        if (holders_)
-            if (const auto held = holders_->find(note.id); held != holders_->end())
-                note.holder = held->second;
-        each_(note);
+        each_(DueNote{texts_[kId], texts_[kCustomerId], texts_[kCustomerName], texts_[kDueDate],
+                      texts_[kAdvanceDate], texts_[kDepositDate], numbers_[0], numbers_[1], numbers_[2]});
     }
 
 private:
-    const HolderMap* holders_;
     const std::function<void(const DueNote&)>& each_;
     std::array<std::string_view, kTextColumns> texts_{};
     std::array<std::optional<double>, 3> numbers_{};
@@ -108,10 +99,9 @@ HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, c
 }
 
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, const HolderMap* holders,
-                    const std::function<void(const DueNote&)>& each)
+                    const std::string& documentNo, const std::function<void(const DueNote&)>& each)
 {
-    DueNoteSink sink(holders, each);
+    DueNoteSink sink(each);
     provider.fetchWithParams(
         "select c.ID, c.CUST_ID, c.CUST_NAME, c.EXPDATE, c.ADVDATE, c.TRNDATE, c.AMOUNT, c.CURRAMT, c.RATE\n"
         " from CHKRCV c where c.ADVDATE <= :ADVDATE\n and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1' ",

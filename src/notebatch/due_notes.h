@@ -22,8 +22,6 @@ struct DueNote {
     std::optional<double> amount;
     std::optional<double> localAmount;
     std::optional<double> rate;
-    // The stored document, other than the one being edited, that holds it.
-    std::optional<std::string_view> holder;
 };
 
 // Notes and the stored document that holds each.
@@ -37,11 +35,9 @@ HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, c
 
 // Hands `each` every note deposited for collection to `accountId` and due
 // by `cashingDate` ("YYYY/MM/DD"), in the database's order, straight from
-// the fetch, each with its holder from `holders` when given. `provider`
-// reads in its connection's open transaction, if any; what `each` raises
-// ends the reading and goes on to the caller.
+// the fetch. `provider` reads in its connection's open transaction, if any;
+// what `each` raises ends the reading and goes on to the caller.
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, const HolderMap* holders,
-                    const std::function<void(const DueNote&)>& each);
+                    const std::string& documentNo, const std::function<void(const DueNote&)>& each);
 
 } // namespace nb

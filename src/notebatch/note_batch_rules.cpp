@@ -103,7 +103,8 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     const std::string cashingDate = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
     const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
     const Candidates candidates =
-        readCandidates({browseProvider, holdersProvider}, CDS_NoteBatchSub, account, cashingDate, headerText("MASTERBILLID"), stamp);
+        readCandidates({browseProvider, holdersProvider}, CDS_NoteBatchSub, account, cashingDate,
+                       headerText("MASTERBILLID"), stamp);
 
     // The bank fields belong to the account chosen: one the bank list no
     // longer holds leaves them empty rather than showing, and storing for
