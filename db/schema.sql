@@ -49,6 +49,18 @@ CREATE INDEX IX_NOTEBATCH_SUB_MASTER ON NOTEBATCH_SUB (MASTERBILLID);
 -- notebatch-setup --upgrade-database adds it there.
 CREATE UNIQUE INDEX UX_NOTEBATCH_SUB_NOTE ON NOTEBATCH_SUB (CHK_ID);
 
+-- Documents whose voucher must be built again: saved with the accounting
+-- link on and not yet matched by a voucher. With a voucher present the
+-- voucher is stale (made from an earlier version of the document); without
+-- one it is owed. The save writes the row in its own transaction; the
+-- voucher builder removes it with the voucher it writes, and so do the
+-- link-off removal of a voucher and the deletion of the document.
+CREATE TABLE NOTEBATCH_VOUCHER_DUE (
+  MASTERBILLID   VARCHAR(20) NOT NULL,
+  DUE_SINCE      TIMESTAMP,
+  CONSTRAINT PK_NOTEBATCH_VOUCHER_DUE PRIMARY KEY (MASTERBILLID)
+);
+
 -- Per-date document counter: the sequence number the next document receives.
 CREATE TABLE TEMP_NOTEBATCHID (
   BILL_DATE      VARCHAR(10) NOT NULL,
