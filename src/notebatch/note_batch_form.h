@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace nb {
 
@@ -82,6 +83,19 @@ public:
     // grid's current column.
     void bsSkinDBGrid1CellClick(const std::string& columnField);
     void bsSkinDBGrid1KeyDown(int key, const std::string& columnField);
+    // Ticks the lines at these rows by the rule of the clerk's click, all
+    // or none: a note on another document refuses the lot. Lines ticked
+    // already stay as they are; the totals are worked out once at the end.
+    void tickLines(const std::vector<std::size_t>& rows);
+
+    // --- Ticking from the bank's file ---
+    // "依銀行入帳檔勾選…": offered on a new or edited document whose account
+    // is chosen.
+    bool actTickFromStatementEnabled() const;
+    // Reads the bank's statement file the clerk picks, refuses one of
+    // another account, matches its entries to the listed notes and, once the
+    // clerk confirms, ticks the notes chosen.
+    void actTickFromStatementExecute();
 
     // --- Numbering, saving and deleting ---
     void CDS_NoteBatchMasterBeforePost(DataSet& header);
@@ -142,6 +156,9 @@ private:
     void buildLayout();
     void wireRules();
     void toggleCurrentMark(const std::string& columnField);
+    // Tells the clerk and aborts when the line's note is on another document.
+    void refuseTickingHeldNote(std::size_t row);
+    void refuseStatementOfAnotherAccount(const std::vector<std::string>& accounts);
     void searchDocuments(DataSet& dataSet, const std::string& table);
     std::string entryTime() const;
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
@@ -157,6 +174,8 @@ private:
     DocumentStore store_;
     VoucherLink voucherLink_;
     bool postingNewDocument_ = false;
+    // Set while many lines are ticked at once: their totals follow at the end.
+    bool tickingMany_ = false;
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.
     std::set<std::string> neverStored_;
