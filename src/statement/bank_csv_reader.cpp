@@ -17,7 +17,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // Title lines come before the header; a header further down is no header.
 constexpr std::size_t kHeaderSearchRecords = 30;
 
-enum Role { Number, Amount, Date, Currency, Account, Memo, RoleCount };
+enum Role { Number, Amount, Date, Currency, Account, Memo, Withdrawal, RoleCount };
 
 // The names each column goes by, most telling first, as normalised below.
 const std::array<std::vector<std::string_view>, RoleCount> kKnownNames = {{
@@ -29,6 +29,7 @@ const std::array<std::vector<std::string_view>, RoleCount> kKnownNames = {{
     {"幣別", "幣值", "currency", "ccy"},
     {"帳號", "帳戶", "存款帳號", "帳戶帳號", "account", "accountno", "accountnumber"},
     {"摘要", "說明", "備註", "附言", "description", "memo", "remark", "remarks", "narrative"},
+    {"支出金額", "提款金額", "支出", "withdrawal", "withdrawalamount", "debit", "debitamount"},
 }};
 
 constexpr std::string_view kAccountLabels[] = {"帳號", "帳戶", "存款帳號", "帳戶帳號", "account", "accountno",
@@ -154,7 +155,8 @@ private:
         Columns columns;
         const std::string* configured[RoleCount] = {&layout_.numberColumn,   &layout_.amountColumn,
                                                     &layout_.dateColumn,     &layout_.currencyColumn,
-                                                    &layout_.accountColumn,  &layout_.memoColumn};
+                                                    &layout_.accountColumn,  &layout_.memoColumn,
+                                                    &layout_.withdrawalColumn};
         for (int role = 0; role < RoleCount; ++role) {
             columns[role] = -1;
             std::vector<std::string_view> wanted(kKnownNames[role].begin(), kKnownNames[role].end());
@@ -261,7 +263,11 @@ private:
         const std::string_view memo = fieldAt(fields, columns[Memo]);
         const bool returned = memo.find("退票") != std::string_view::npos || containsCaseless(memo, "returned")
             || containsCaseless(memo, "unpaid");
-        const std::string_view amountText = fieldAt(fields, columns[Amount]);
+        std::string_view amountText = fieldAt(fields, columns[Amount]);
+        // A returned cheque is taken back from the account: its amount may
+        // stand among the withdrawals.
+        if (amountText.empty() && returned)
+            amountText = fieldAt(fields, columns[Withdrawal]);
         if (amountText.empty() && !returned)
             return;
         std::optional<Cents> amount = amountText.empty() ? Cents{0} : parseAmount(amountText);

@@ -24,6 +24,7 @@ struct CsvLayout {
     std::string currencyColumn;
     std::string accountColumn;
     std::string memoColumn;
+    std::string withdrawalColumn;
 };
 
 // A bank's CSV or tab-separated export: title lines, then a header row
@@ -31,7 +32,7 @@ struct CsvLayout {
 // their English equivalents) or named in `layout`, then one row per
 // transaction. Rows without a credit amount (withdrawals, totals, notes at
 // the end) are passed over; a row whose memo says "退票" is a returned
-// cheque. The account comes from a title line ("帳號：...") or an account
+// cheque, whose amount may stand in the withdrawal column. The account comes from a title line ("帳號：...") or an account
 // column. Raises StatementError naming `fileName` and the line.
 Statement readBankCsv(std::string_view bytes, const std::string& fileName, const CsvLayout& layout = {});
 

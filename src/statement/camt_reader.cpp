@@ -6,29 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace nb::statement {
 
 namespace {
 
 constexpr std::string_view kNamespacePrefix = "urn:iso:std:iso:20022:tech:xsd:camt.";
-
-// The element names of the message, qualified with the prefix its
-// namespace has in this document, made once per file.
-struct Names {
-    explicit Names(const std::string& prefix)
-    {
-        const auto q = [&](const char* local) { return prefix.empty() ? std::string(local) : prefix + ":" + local; };
-        Acct = q("Acct"), Id = q("Id"), IBAN = q("IBAN"), Othr = q("Othr"), Ntry = q("Ntry"), Amt = q("Amt");
-        CdtDbtInd = q("CdtDbtInd"), RvslInd = q("RvslInd"), ValDt = q("ValDt"), BookgDt = q("BookgDt");
-        Dt = q("Dt"), DtTm = q("DtTm"), BkTxCd = q("BkTxCd"), Domn = q("Domn"), Fmly = q("Fmly"), Cd = q("Cd");
-        SubFmlyCd = q("SubFmlyCd"), NtryDtls = q("NtryDtls"), TxDtls = q("TxDtls"), Refs = q("Refs");
-        ChqNb = q("ChqNb"), AmtDtls = q("AmtDtls"), TxAmt = q("TxAmt"), RmtInf = q("RmtInf"), Strd = q("Strd");
-        CdtrRefInf = q("CdtrRefInf"), Ref = q("Ref"), Ustrd = q("Ustrd");
-    }
-    std::string Acct, Id, IBAN, Othr, Ntry, Amt, CdtDbtInd, RvslInd, ValDt, BookgDt, Dt, DtTm, BkTxCd, Domn, Fmly,
-        Cd, SubFmlyCd, NtryDtls, TxDtls, Refs, ChqNb, AmtDtls, TxAmt, RmtInf, Strd, CdtrRefInf, Ref, Ustrd;
-};
 
 // One kind of message: its namespace's message number and the elements of
 // the message and of each report in it.
@@ -43,42 +28,71 @@ constexpr Message kMessages[] = {
     {"054", "BkToCstmrDbtCdtNtfctn", "Ntfctn"},
 };
 
-// Reads one file; `where` is the path of the element being read, for
-// the message of a fault.
+// Where in the message an element stands, kept as numbers while all goes
+// well and written out only for an entry's origin or a fault.
+struct Where {
+    const char* report = "";
+    std::size_t reportNo = 0;
+    std::size_t entryNo = 0;
+    std::size_t groupNo = 0;
+    std::size_t detailNo = 0;
+
+    std::string text(const char* element = nullptr) const
+    {
+        std::string path;
+        path.reserve(64);
+        path.append(report).append("[").append(std::to_string(reportNo)).append("]");
+        if (entryNo)
+            path.append("/Ntry[").append(std::to_string(entryNo)).append("]");
+        if (detailNo)
+            path.append("/NtryDtls[")
+                .append(std::to_string(groupNo))
+                .append("]/TxDtls[")
+                .append(std::to_string(detailNo))
+                .append("]");
+        if (element)
+            path.append("/").append(element);
+        return path;
+    }
+};
+
+// Reads one file. Elements count only in the message's namespace: with
+// the prefix it has on the root, or none where it is the default one.
 class CamtReader {
+    struct Amount {
+        Cents cents = 0;
+        std::string currency;
+    };
+
 public:
-    CamtReader(std::string_view bytes, const std::string& fileName) : bytes_(bytes), fileName_(fileName) {}
+    CamtReader(std::string& bytes, const std::string& fileName) : bytes_(bytes), fileName_(fileName) {}
 
     Statement read()
     {
         Statement statement;
         statement.fileName = fileName_;
+        // Entries of banks' statements take a few hundred bytes or more.
+        statement.entries.reserve(std::min(bytes_.size() / 400, kMaxStatementEntries));
         parse();
         const pugi::xml_node root = doc_.document_element();
-        std::string prefix;
-        const Message& message = messageOf(root, prefix);
-        names_.emplace(prefix);
-        const std::string qualifiedMessage = qualified(prefix, message.message);
-        const std::string qualifiedReport = qualified(prefix, message.report);
-        const pugi::xml_node body = root.child(qualifiedMessage.c_str());
+        const Message& message = messageOf(root);
+        nameElements();
+        const pugi::xml_node body = child(root, qualified(message.message));
         if (!body)
-            fail(std::string(root.name()), std::string("沒有 ") + message.message + " 元素");
-        std::size_t reportIndex = 0;
-        for (pugi::xml_node report : body.children(qualifiedReport.c_str())) {
-            const std::string where = std::string(message.report) + "[" + std::to_string(++reportIndex) + "]";
-            readReport(report, where, statement);
+            fail(root.name(), std::string("沒有 ") + message.message + " 元素");
+        Where where;
+        where.report = message.report;
+        const std::string report = qualified(message.report);
+        for (pugi::xml_node node = child(body, report); node; node = node.next_sibling(report.c_str())) {
+            ++where.reportNo;
+            readReport(node, where, statement);
         }
-        if (reportIndex == 0)
-            fail(std::string(message.message), std::string("沒有 ") + message.report + " 元素");
+        if (where.reportNo == 0)
+            fail(message.message, std::string("沒有 ") + message.report + " 元素");
         return statement;
     }
 
 private:
-    static std::string qualified(const std::string& prefix, const char* local)
-    {
-        return prefix.empty() ? std::string(local) : prefix + ":" + local;
-    }
-
     [[noreturn]] void fail(const std::string& where, const std::string& why) const
     {
         throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 元素 " + where + "：" + why);
@@ -86,13 +100,15 @@ private:
 
     void parse()
     {
-        // The declaration is kept so that a DOCTYPE shows and can be refused.
+        // In place, as pugixml reads a file; the declaration is kept so that
+        // a DOCTYPE shows and can be refused.
         const unsigned options = pugi::parse_default | pugi::parse_doctype;
-        const pugi::xml_parse_result result = doc_.load_buffer(bytes_.data(), bytes_.size(), options);
+        const pugi::xml_parse_result result = doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), options);
         if (!result) {
-            const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
-            const std::size_t line =
-                1 + std::count(bytes_.begin(), bytes_.begin() + std::min(offset, bytes_.size()), '\n');
+            // Parsing in place drops carriage returns but keeps the line feeds.
+            const auto offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)),
+                                         bytes_.size());
+            const std::size_t line = 1 + std::count(bytes_.begin(), bytes_.begin() + offset, '\n');
             throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 第 " + std::to_string(line)
                                  + " 行：不是正確的 XML（" + result.description() + "）");
         }
@@ -101,18 +117,17 @@ private:
                 throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 含有文件類型宣告（DOCTYPE），不予讀取");
     }
 
-    // The message the root element's namespace names; `prefix` is the
-    // prefix that namespace has on the root ("" for the default namespace).
-    const Message& messageOf(pugi::xml_node root, std::string& prefix) const
+    // The message the root element's namespace names; sets the prefix.
+    const Message& messageOf(pugi::xml_node root)
     {
         if (!root)
             fail("Document", "檔案沒有任何元素");
         const std::string_view name = root.name();
         const std::size_t colon = name.find(':');
-        prefix = colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon));
-        if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != "Document")
+        prefix_ = colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+        if (name.substr(prefix_.size()) != "Document")
             fail(std::string(name), "根元素不是 Document");
-        const std::string attribute = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
+        const std::string attribute = prefix_.empty() ? "xmlns" : "xmlns:" + prefix_.substr(0, prefix_.size() - 1);
         const std::string_view uri = root.attribute(attribute.c_str()).value();
         if (uri.starts_with(kNamespacePrefix)) {
             // "053.001.08": the message, then its version.
@@ -129,64 +144,223 @@ private:
         fail(std::string(name), "命名空間「" + std::string(uri) + "」不是 camt.053 或 camt.054");
     }
 
-    const Names& n() const { return *names_; }
+    // The message's element names, qualified with the prefix its namespace
+    // has here, so that pugixml finds them itself.
+    struct Names {
+        std::string Acct, Id, IBAN, Othr, Ntry, Amt, CdtDbtInd, RvslInd, ValDt, BookgDt, Dt, DtTm, BkTxCd, Domn,
+            Fmly, Cd, SubFmlyCd, NtryDtls, TxDtls, Refs, ChqNb, AmtDtls, TxAmt, RmtInf, Strd, CdtrRefInf, Ref;
+    };
 
-    void readReport(pugi::xml_node report, const std::string& where, Statement& statement) const
+    std::string qualified(const char* local) const { return prefix_ + local; }
+
+    void nameElements()
     {
-        const pugi::xml_node id = report.child(n().Acct.c_str()).child(n().Id.c_str());
-        std::string_view account = trimmed(id.child(n().IBAN.c_str()).text().get());
-        if (account.empty())
-            account = trimmed(id.child(n().Othr.c_str()).child(n().Id.c_str()).text().get());
-        if (account.empty())
-            fail(where + "/Acct", "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
-        noteAccount(statement.accounts, account);
-
-        std::size_t entryIndex = 0;
-        for (pugi::xml_node entry : report.children(n().Ntry.c_str()))
-            readEntry(entry, where + "/Ntry[" + std::to_string(++entryIndex) + "]", statement);
+        Names& n = names_;
+        for (auto [name, local] : std::initializer_list<std::pair<std::string*, const char*>>{
+                 {&n.Acct, "Acct"},       {&n.Id, "Id"},           {&n.IBAN, "IBAN"},
+                 {&n.Othr, "Othr"},       {&n.Ntry, "Ntry"},       {&n.Amt, "Amt"},
+                 {&n.CdtDbtInd, "CdtDbtInd"}, {&n.RvslInd, "RvslInd"}, {&n.ValDt, "ValDt"},
+                 {&n.BookgDt, "BookgDt"}, {&n.Dt, "Dt"},           {&n.DtTm, "DtTm"},
+                 {&n.BkTxCd, "BkTxCd"},   {&n.Domn, "Domn"},       {&n.Fmly, "Fmly"},
+                 {&n.Cd, "Cd"},           {&n.SubFmlyCd, "SubFmlyCd"}, {&n.NtryDtls, "NtryDtls"},
+                 {&n.TxDtls, "TxDtls"},   {&n.Refs, "Refs"},       {&n.ChqNb, "ChqNb"},
+                 {&n.AmtDtls, "AmtDtls"}, {&n.TxAmt, "TxAmt"},     {&n.RmtInf, "RmtInf"},
+                 {&n.Strd, "Strd"},       {&n.CdtrRefInf, "CdtrRefInf"}, {&n.Ref, "Ref"}})
+            *name = qualified(local);
     }
 
-    void readEntry(pugi::xml_node entry, const std::string& where, Statement& statement) const
+    static pugi::xml_node child(pugi::xml_node parent, const std::string& name) { return parent.child(name.c_str()); }
+
+    // Asks the processor for the next entry while this one is read: pugixml
+    // keeps an entry's elements side by side in document order, and its
+    // names in the text, so the next few kilobytes of both are what the walk
+    // reads next. A hint only; on a large statement the walk otherwise waits
+    // on memory at nearly every element.
+    static void prefetch(pugi::xml_node entry)
     {
-        const std::string_view direction = trimmed(entry.child(n().CdtDbtInd.c_str()).text().get());
+        if (!entry)
+            return;
+        const char* node = reinterpret_cast<const char*>(entry.internal_object());
+        const char* text = entry.name();
+        for (int line = 0; line < 48; ++line) {
+            __builtin_prefetch(node + line * 64);
+            __builtin_prefetch(text + line * 64);
+        }
+    }
+    static std::string_view valueOf(pugi::xml_node parent, const std::string& name)
+    {
+        return trimmed(parent.child_value(name.c_str()));
+    }
+
+    void readReport(pugi::xml_node report, Where& where, Statement& statement) const
+    {
+        const Names& n = names_;
+        const pugi::xml_node id = child(child(report, n.Acct), n.Id);
+        std::string_view account = valueOf(id, n.IBAN);
+        if (account.empty())
+            account = valueOf(child(id, n.Othr), n.Id);
+        if (account.empty())
+            fail(where.text("Acct"), "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
+        noteAccount(statement.accounts, account);
+
+        where.entryNo = 0;
+        pugi::xml_node entry = child(report, n.Ntry);
+        while (entry) {
+            const pugi::xml_node next = entry.next_sibling(n.Ntry.c_str());
+            prefetch(next);
+            ++where.entryNo;
+            readEntry(entry, where, statement);
+            entry = next;
+        }
+        where.entryNo = 0;
+    }
+
+    // The local name of an element of the message's namespace; nothing for
+    // an element of another namespace. Without a prefix, another namespace's
+    // elements carry one and so never equal a local name.
+    const char* localName(pugi::xml_node node) const
+    {
+        const char* name = node.name();
+        if (prefix_.empty())
+            return name;
+        return std::strncmp(name, prefix_.c_str(), prefix_.size()) == 0 ? name + prefix_.size() : nullptr;
+    }
+
+    // An entry's parts, found in one pass over its children: a statement
+    // of ten thousand entries is mostly this walk.
+    struct EntryParts {
+        pugi::xml_node amount, direction, reversal, valueDate, bookingDate, code, firstGroup;
+        bool severalGroups = false;
+    };
+
+    EntryParts partsOfEntry(pugi::xml_node entry) const
+    {
+        EntryParts p;
+        for (pugi::xml_node node = entry.first_child(); node; node = node.next_sibling()) {
+            const char* name = localName(node);
+            if (!name)
+                continue;
+            const auto take = [&](pugi::xml_node& part, const char* local) {
+                if (!part && std::strcmp(name, local) == 0)
+                    part = node;
+            };
+            switch (name[0]) {
+            case 'A': take(p.amount, "Amt"); break;
+            case 'B':
+                take(p.bookingDate, "BookgDt");
+                take(p.code, "BkTxCd");
+                break;
+            case 'C': take(p.direction, "CdtDbtInd"); break;
+            case 'N':
+                if (std::strcmp(name, "NtryDtls") == 0) {
+                    p.severalGroups = p.severalGroups || p.firstGroup;
+                    take(p.firstGroup, "NtryDtls");
+                }
+                break;
+            case 'R': take(p.reversal, "RvslInd"); break;
+            case 'V': take(p.valueDate, "ValDt"); break;
+            default: break;
+            }
+        }
+        return p;
+    }
+
+    struct DetailParts {
+        pugi::xml_node amount, amountDetails, references, remittance, code;
+    };
+
+    DetailParts partsOfDetail(pugi::xml_node detail) const
+    {
+        DetailParts p;
+        for (pugi::xml_node node = detail.first_child(); node; node = node.next_sibling()) {
+            const char* name = localName(node);
+            if (!name)
+                continue;
+            const auto take = [&](pugi::xml_node& part, const char* local) {
+                if (!part && std::strcmp(name, local) == 0)
+                    part = node;
+            };
+            switch (name[0]) {
+            case 'A':
+                take(p.amount, "Amt");
+                take(p.amountDetails, "AmtDtls");
+                break;
+            case 'B': take(p.code, "BkTxCd"); break;
+            case 'R':
+                take(p.references, "Refs");
+                take(p.remittance, "RmtInf");
+                break;
+            default: break;
+            }
+        }
+        return p;
+    }
+
+    void readEntry(pugi::xml_node entry, Where& where, Statement& statement) const
+    {
+        const Names& n = names_;
+        const EntryParts parts = partsOfEntry(entry);
+        const std::string_view direction = trimmed(parts.direction.child_value());
         if (direction != "CRDT" && direction != "DBIT")
-            fail(where + "/CdtDbtInd", "借貸別「" + std::string(direction) + "」不是 CRDT 或 DBIT");
-        const std::string_view reversal = trimmed(entry.child(n().RvslInd.c_str()).text().get());
-        const bool entryReturned = reversal == "true" || reversal == "1" || returnsCheque(entry);
+            fail(where.text("CdtDbtInd"), "借貸別「" + std::string(direction) + "」不是 CRDT 或 DBIT");
+        const std::string_view reversal = trimmed(parts.reversal.child_value());
+        const bool entryReturned = reversal == "true" || reversal == "1" || returnsCheque(parts.code);
         if (direction == "DBIT" && !entryReturned)
             return;
 
         StatementEntry base;
         base.returned = entryReturned;
-        const Amount total = amountOf(entry.child(n().Amt.c_str()), where + "/Amt");
-        base.valueDate = valueDateOf(entry, where);
+        if (parts.valueDate)
+            base.valueDate = valueDateOf(parts.valueDate, "ValDt", where);
+        else if (parts.bookingDate)
+            base.valueDate = valueDateOf(parts.bookingDate, "BookgDt", where);
+        const Amount total = amountOf(parts.amount, where, "Amt");
 
-        std::vector<std::pair<pugi::xml_node, std::string>> details;
-        std::size_t groupIndex = 0;
-        for (pugi::xml_node group : entry.children(n().NtryDtls.c_str())) {
-            ++groupIndex;
-            std::size_t detailIndex = 0;
-            for (pugi::xml_node detail : group.children(n().TxDtls.c_str()))
-                details.emplace_back(detail, where + "/NtryDtls[" + std::to_string(groupIndex) + "]/TxDtls["
-                                                 + std::to_string(++detailIndex) + "]");
-        }
-        if (details.empty()) {
+        const pugi::xml_node firstDetail = child(parts.firstGroup, n.TxDtls);
+        if (!firstDetail && !parts.severalGroups) {
             base.amount = total.cents;
             base.currency = total.currency;
-            base.origin = where;
+            base.origin = where.text();
             add(statement, std::move(base));
             return;
         }
-        for (const auto& [detail, detailWhere] : details) {
-            StatementEntry item = base;
-            item.origin = detailWhere;
-            item.returned = base.returned || returnsCheque(detail);
-            const Amount amount = detailAmount(detail, detailWhere, details.size() == 1 ? &total : nullptr);
-            item.amount = amount.cents;
-            item.currency = amount.currency;
-            item.chequeNumber = chequeNumberOf(detail);
-            add(statement, std::move(item));
+        // The entry's own amount stands for its only detail's.
+        const bool onlyDetail = firstDetail && !parts.severalGroups && !firstDetail.next_sibling(n.TxDtls.c_str());
+        where.groupNo = 0;
+        for (pugi::xml_node group = parts.firstGroup; group; group = group.next_sibling(n.NtryDtls.c_str())) {
+            ++where.groupNo;
+            where.detailNo = 0;
+            for (pugi::xml_node detail = child(group, n.TxDtls); detail;
+                 detail = detail.next_sibling(n.TxDtls.c_str())) {
+                ++where.detailNo;
+                readDetail(detail, base, onlyDetail ? &total : nullptr, where, statement);
+            }
         }
+        where.groupNo = where.detailNo = 0;
+    }
+
+    void readDetail(pugi::xml_node detail, const StatementEntry& base, const Amount* entryAmount,
+                    const Where& where, Statement& statement) const
+    {
+        const Names& n = names_;
+        const DetailParts parts = partsOfDetail(detail);
+        StatementEntry item;
+        item.valueDate = base.valueDate;
+        item.returned = base.returned || returnsCheque(parts.code);
+        Amount amount;
+        if (parts.amount)
+            amount = amountOf(parts.amount, where, "Amt");
+        else if (const pugi::xml_node inDetails = child(child(parts.amountDetails, n.TxAmt), n.Amt))
+            amount = amountOf(inDetails, where, "AmtDtls/TxAmt/Amt");
+        else if (entryAmount)
+            amount = *entryAmount;
+        else
+            fail(where.text(), "沒有金額（Amt）");
+        item.amount = amount.cents;
+        item.currency = std::move(amount.currency);
+        item.chequeNumber = chequeNumberOf(parts.references, parts.remittance);
+        item.origin = where.text();
+        add(statement, std::move(item));
     }
 
     void add(Statement& statement, StatementEntry entry) const
@@ -196,81 +370,62 @@ private:
         statement.entries.push_back(std::move(entry));
     }
 
-    struct Amount {
-        Cents cents = 0;
-        std::string currency;
-    };
-
-    Amount amountOf(pugi::xml_node amount, const std::string& where) const
+    Amount amountOf(pugi::xml_node amount, const Where& where, const char* element) const
     {
         if (!amount)
-            fail(where, "沒有金額");
-        const std::optional<Cents> cents = parseAmount(amount.text().get());
+            fail(where.text(element), "沒有金額");
+        const std::string_view text = trimmed(amount.child_value());
+        const std::optional<Cents> cents = parseAmount(text);
         // The schema's amounts are plain decimals: no sign, no separators.
-        const std::string_view text = trimmed(amount.text().get());
         if (!cents || *cents < 0 || text.find_first_of(",$()+-") != std::string_view::npos)
-            fail(where, "金額「" + std::string(text) + "」不是正確的數字");
+            fail(where.text(element), "金額「" + std::string(text) + "」不是正確的數字");
         return {*cents, upperAscii(trimmed(amount.attribute("Ccy").value()))};
     }
 
-    // The detail's own amount, else its amount in the transaction's
-    // details, else (for the only detail of an entry) the entry's.
-    Amount detailAmount(pugi::xml_node detail, const std::string& where, const Amount* entryAmount) const
+    std::optional<std::chrono::year_month_day> valueDateOf(pugi::xml_node holder, const char* element,
+                                                           const Where& where) const
     {
-        if (pugi::xml_node own = detail.child(n().Amt.c_str()))
-            return amountOf(own, where + "/Amt");
-        if (pugi::xml_node inDetails = detail.child(n().AmtDtls.c_str()).child(n().TxAmt.c_str()).child(n().Amt.c_str()))
-            return amountOf(inDetails, where + "/AmtDtls/TxAmt/Amt");
-        if (entryAmount)
-            return *entryAmount;
-        fail(where, "沒有金額（Amt）");
+        std::string_view text = valueOf(holder, names_.Dt);
+        if (text.empty())
+            text = valueOf(holder, names_.DtTm);
+        const auto parsed = parseStatementDate(text);
+        // ISO dates only: year, month and day with hyphens.
+        if (!parsed || text.size() < 10 || text[4] != '-')
+            fail(where.text(element), "日期「" + std::string(text) + "」不是正確的日期");
+        return parsed;
     }
 
-    std::optional<std::chrono::year_month_day> valueDateOf(pugi::xml_node entry, const std::string& where) const
+    // Whether a bank transaction code says an unpaid cheque.
+    bool returnsCheque(pugi::xml_node code) const
     {
-        for (const std::string* dateElement : {&n().ValDt, &n().BookgDt}) {
-            const pugi::xml_node holder = entry.child(dateElement->c_str());
-            if (!holder)
-                continue;
-            pugi::xml_node date = holder.child(n().Dt.c_str());
-            if (!date)
-                date = holder.child(n().DtTm.c_str());
-            const std::string_view text = trimmed(date.text().get());
-            const auto parsed = parseStatementDate(text);
-            // ISO dates only: year, month and day with hyphens.
-            if (!parsed || text.size() < 10 || text[4] != '-')
-                fail(where + "/" + (dateElement == &n().ValDt ? "ValDt" : "BookgDt"),
-                     "日期「" + std::string(text) + "」不是正確的日期");
-            return parsed;
-        }
-        return std::nullopt;
+        if (!code)
+            return false;
+        const Names& n = names_;
+        const pugi::xml_node family = child(child(code, n.Domn), n.Fmly);
+        return valueOf(family, n.SubFmlyCd) == "UPCQ" && valueOf(family, n.Cd) == "RCHQ";
     }
 
-    bool returnsCheque(pugi::xml_node holder) const
+    std::string chequeNumberOf(pugi::xml_node references, pugi::xml_node remittance) const
     {
-        const pugi::xml_node family = holder.child(n().BkTxCd.c_str()).child(n().Domn.c_str()).child(n().Fmly.c_str());
-        return trimmed(family.child(n().Cd.c_str()).text().get()) == "RCHQ"
-            && trimmed(family.child(n().SubFmlyCd.c_str()).text().get()) == "UPCQ";
-    }
-
-    std::string chequeNumberOf(pugi::xml_node detail) const
-    {
-        std::string_view number = trimmed(detail.child(n().Refs.c_str()).child(n().ChqNb.c_str()).text().get());
+        const Names& n = names_;
+        std::string_view number = valueOf(references, n.ChqNb);
         if (!number.empty())
             return std::string(number);
-        const pugi::xml_node remittance = detail.child(n().RmtInf.c_str());
-        for (pugi::xml_node structured : remittance.children(n().Strd.c_str())) {
-            number = trimmed(structured.child(n().CdtrRefInf.c_str()).child(n().Ref.c_str()).text().get());
+        // Free remittance text (Ustrd) is no reference: it is not read.
+        for (pugi::xml_node part = child(remittance, n.Strd); part; part = part.next_sibling(n.Strd.c_str())) {
+            number = valueOf(child(part, n.CdtrRefInf), n.Ref);
             if (!number.empty())
                 return std::string(number);
         }
-        return std::string(trimmed(remittance.child(n().Ustrd.c_str()).text().get()));
+        return {};
     }
 
-    std::string_view bytes_;
+    std::string& bytes_;
     const std::string& fileName_;
     pugi::xml_document doc_;
-    std::optional<Names> names_;
+    Names names_;
+    // "n:" for <n:Document xmlns:n="...">; empty for the default namespace.
+    std::string prefix_;
 };
 
 } // namespace
@@ -283,7 +438,7 @@ bool looksLikeXml(std::string_view bytes)
     return start != std::string_view::npos && bytes[start] == '<';
 }
 
-Statement readCamt(std::string_view bytes, const std::string& fileName)
+Statement readCamt(std::string bytes, const std::string& fileName)
 {
     return CamtReader(bytes, fileName).read();
 }

@@ -3,8 +3,10 @@
 #include "statement/statement_values.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <tuple>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace nb::statement {
@@ -12,71 +14,108 @@ namespace nb::statement {
 namespace {
 
 using Day = std::chrono::sys_days;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The notes of one amount, in due-date order, for a search by date window.
-using DueOrder = std::vector<std::pair<Day, std::size_t>>;
+// A note with a due date, keyed for a search by amount and date window.
+struct ByAmount {
+    Cents amount;
+    Day due;
+    std::size_t note;
+    bool operator<(const ByAmount& other) const
+    {
+        return std::tie(amount, due, note) < std::tie(other.amount, other.due, other.note);
+    }
+};
 
+// The listed notes by number (an open-addressing table over the trimmed
+// numbers; notes whose numbers read alike are chained) and by amount (sorted
+// by amount and due date, each order made when first needed).
 class NoteIndex {
 public:
-    explicit NoteIndex(std::span<const ListedNote> notes)
+    explicit NoteIndex(std::span<const ListedNote> notes) : notes_(notes), sameNumber_(notes.size(), kNone)
     {
-        byNumber_.reserve(notes.size());
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            const std::string_view number = trimmed(notes[i].number);
-            if (!number.empty())
-                byNumber_[number].push_back(i);
-            if (!notes[i].due)
+        std::size_t capacity = 16;
+        while (capacity < notes.size() * 2)
+            capacity *= 2;
+        slots_.assign(capacity, kNone);
+        numbers_.reserve(notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            numbers_.push_back(trimmed(notes[i].number));
+        // Backwards, so that each chain runs in list order.
+        for (std::size_t i = notes.size(); i-- > 0;) {
+            if (numbers_[i].empty())
                 continue;
-            const Day due{*notes[i].due};
-            byFace_[notes[i].faceAmount].emplace_back(due, i);
-            byLocal_[notes[i].localAmount].emplace_back(due, i);
+            std::size_t& slot = slots_[slotOf(numbers_[i])];
+            sameNumber_[i] = slot;
+            slot = i;
         }
-        for (auto* index : {&byFace_, &byLocal_})
-            for (auto& [amount, order] : *index)
-                std::sort(order.begin(), order.end());
     }
 
-    const std::vector<std::size_t>* withNumber(std::string_view number) const
+    // The first listed note of that number, kNone for none; next() gives the others.
+    std::size_t first(std::string_view number) const
     {
-        const auto found = byNumber_.find(trimmed(number));
-        return found == byNumber_.end() ? nullptr : &found->second;
+        number = trimmed(number);
+        return number.empty() ? kNone : slots_[slotOf(number)];
     }
+    std::size_t next(std::size_t note) const { return sameNumber_[note]; }
 
-    const DueOrder* withAmount(Cents amount, bool local) const
+    const std::vector<ByAmount>& byAmount(bool local) const
     {
-        const auto& index = local ? byLocal_ : byFace_;
-        const auto found = index.find(amount);
-        return found == index.end() ? nullptr : &found->second;
+        std::optional<std::vector<ByAmount>>& order = local ? byLocal_ : byFace_;
+        if (!order) {
+            order.emplace();
+            order->reserve(notes_.size());
+            for (std::size_t i = 0; i < notes_.size(); ++i)
+                if (notes_[i].due)
+                    order->push_back({local ? notes_[i].localAmount : notes_[i].faceAmount, Day{*notes_[i].due}, i});
+            std::sort(order->begin(), order->end());
+        }
+        return *order;
     }
 
 private:
-    std::unordered_map<std::string_view, std::vector<std::size_t>> byNumber_;
-    std::unordered_map<Cents, DueOrder> byFace_;
-    std::unordered_map<Cents, DueOrder> byLocal_;
+    // Linear probing: the slot holding that number's chain, or the empty
+    // slot where it would go.
+    std::size_t slotOf(std::string_view number) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(number) & mask;; slot = (slot + 1) & mask)
+            if (slots_[slot] == kNone || numbers_[slots_[slot]] == number)
+                return slot;
+    }
+
+    std::span<const ListedNote> notes_;
+    std::vector<std::string_view> numbers_;
+    std::vector<std::size_t> slots_;
+    std::vector<std::size_t> sameNumber_;
+    mutable std::optional<std::vector<ByAmount>> byFace_;
+    mutable std::optional<std::vector<ByAmount>> byLocal_;
 };
 
 class Matcher {
 public:
     Matcher(std::span<const StatementEntry> entries, std::span<const ListedNote> notes, const MatchRules& rules)
-        : notes_(notes), rules_(rules), index_(notes)
+        : notes_(notes), rules_(rules), index_(notes), claimed_(notes.size(), false)
     {
         for (const StatementEntry& entry : entries) {
             const std::string_view number = trimmed(entry.chequeNumber);
             if (entry.returned && !number.empty())
                 returnedNumbers_.insert(number);
-            if (const auto* named = index_.withNumber(number))
-                claimed_.insert(named->begin(), named->end());
+            for (std::size_t note = index_.first(number); note != kNone; note = index_.next(note))
+                claimed_[note] = true;
         }
     }
 
     EntryMatch match(const StatementEntry& entry) const
     {
         const std::string_view number = trimmed(entry.chequeNumber);
-        const std::vector<std::size_t>* named = number.empty() ? nullptr : index_.withNumber(number);
+        std::vector<std::size_t> named;
+        for (std::size_t note = index_.first(number); note != kNone; note = index_.next(note))
+            named.push_back(note);
         if (entry.returned || (!number.empty() && returnedNumbers_.count(number)))
-            return {MatchKind::Returned, named ? *named : std::vector<std::size_t>{}};
-        if (named)
-            return byNumber(entry, *named);
+            return {MatchKind::Returned, std::move(named)};
+        if (!named.empty())
+            return byNumber(entry, named);
         return byAmount(entry);
     }
 
@@ -102,22 +141,21 @@ private:
     // amount alone matches nothing.
     EntryMatch byAmount(const StatementEntry& entry) const
     {
-        const DueOrder* sameAmount = index_.withAmount(entry.amount, comparesLocalAmount(entry, rules_));
-        if (!sameAmount || !entry.valueDate)
+        if (!entry.valueDate)
             return {MatchKind::None, {}};
+        const std::vector<ByAmount>& order = index_.byAmount(comparesLocalAmount(entry, rules_));
         const Day value{*entry.valueDate};
         const auto window = std::chrono::days{rules_.dateWindowDays};
-        const auto first = std::lower_bound(sameAmount->begin(), sameAmount->end(),
-                                            std::make_pair(value - window, std::size_t{0}));
+        const auto from = std::lower_bound(order.begin(), order.end(), ByAmount{entry.amount, value - window, 0});
         std::vector<std::pair<std::chrono::days, std::size_t>> free;
         std::vector<std::size_t> held;
-        for (auto it = first; it != sameAmount->end() && it->first <= value + window; ++it) {
-            if (claimed_.count(it->second))
+        for (auto it = from; it != order.end() && it->amount == entry.amount && it->due <= value + window; ++it) {
+            if (claimed_[it->note])
                 continue;
-            if (notes_[it->second].held)
-                held.push_back(it->second);
+            if (notes_[it->note].held)
+                held.push_back(it->note);
             else
-                free.emplace_back(it->first > value ? it->first - value : value - it->first, it->second);
+                free.emplace_back(it->due > value ? it->due - value : value - it->due, it->note);
         }
         if (free.size() == 1)
             return {MatchKind::Probable, {free.front().second}};
@@ -135,7 +173,7 @@ private:
     const MatchRules& rules_;
     NoteIndex index_;
     std::unordered_set<std::string_view> returnedNumbers_;
-    std::unordered_set<std::size_t> claimed_;
+    std::vector<bool> claimed_;
 };
 
 } // namespace

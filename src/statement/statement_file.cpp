@@ -5,10 +5,10 @@
 
 namespace nb::statement {
 
-Statement readStatement(std::string_view bytes, const std::string& fileName, const CsvLayout& layout)
+Statement readStatement(std::string bytes, const std::string& fileName, const CsvLayout& layout)
 {
     if (looksLikeXml(bytes))
-        return readCamt(bytes, fileName);
+        return readCamt(std::move(bytes), fileName);
     return readBankCsv(bytes, fileName, layout);
 }
 
@@ -22,7 +22,7 @@ Statement readStatementFile(const std::string& path, const CsvLayout& layout)
     }
     if (!bytes)
         throw StatementError("找不到銀行入帳檔 \"" + path + "\"");
-    return readStatement(*bytes, path, layout);
+    return readStatement(std::move(*bytes), path, layout);
 }
 
 } // namespace nb::statement

@@ -14,7 +14,7 @@ namespace nb::statement {
 inline constexpr std::size_t kMaxStatementFileBytes = 256u * 1024 * 1024;
 
 // A camt.053/054 document or a bank's CSV export, told apart by content.
-Statement readStatement(std::string_view bytes, const std::string& fileName, const CsvLayout& layout = {});
+Statement readStatement(std::string bytes, const std::string& fileName, const CsvLayout& layout = {});
 
 // The same from a file: a regular file of at most kMaxStatementFileBytes.
 // Raises StatementError for a missing, unreadable or malformed file.

@@ -40,6 +40,7 @@ StatementSettings readStatementSettings(const std::string& billIniPath)
     csv.currencyColumn = ini.readString(kSection, "CurrencyColumn");
     csv.accountColumn = ini.readString(kSection, "AccountColumn");
     csv.memoColumn = ini.readString(kSection, "MemoColumn");
+    csv.withdrawalColumn = ini.readString(kSection, "WithdrawalColumn");
 
     MatchRules& rules = settings.rules;
     rules.dateWindowDays = std::clamp(ini.readInteger(kSection, "DateWindowDays", rules.dateWindowDays), 0,

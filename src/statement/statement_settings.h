@@ -11,7 +11,7 @@ namespace nb::statement {
 // the bank's files; missing keys keep their defaults.
 //   Encoding=         UTF-8, BIG5, CP950 ... (default: told from the bytes)
 //   Separator=        comma or tab (default: told from the header row)
-//   NumberColumn= AmountColumn= DateColumn= CurrencyColumn= AccountColumn= MemoColumn=
+//   NumberColumn= AmountColumn= DateColumn= CurrencyColumn= AccountColumn= MemoColumn= WithdrawalColumn=
 //                     header texts of a bank whose names are not known
 //   DateWindowDays=   how far a probable match's due date may lie from the value date (7)
 //   LocalCurrency=    the codes of the local currency, comma-separated (TWD,NTD)

@@ -52,7 +52,7 @@ TEST_P(BankCsvExportTest, ReadsCreditsAndReturnedChequesWhateverTheEncodingAndSe
     const Statement statement = readBankCsv(GetParam().write(kExport), "export.csv");
     EXPECT_EQ(statement.accounts, std::vector<std::string>{"045-001-01234-5"});
     EXPECT_EQ(entryTexts(statement), (std::vector<std::string>{"CK1 1000.00  5/1 @第 5 行", "CK2 500.00  5/1 @第 6 行",
-                                                               "CK4 0.00  5/2 returned @第 8 行",
+                                                               "CK4 700.00  5/2 returned @第 8 行",
                                                                " 250.00  5/3 @第 10 行"}));
 }
 

@@ -87,7 +87,7 @@ TEST(CamtReaderTest, ReadsANotificationInAPrefixedNamespaceAndNothingOfOtherName
                                          "ntf.xml");
     EXPECT_EQ(statement.accounts, (std::vector<std::string>{"DE89370400440532013000", "12345"}));
     ASSERT_EQ(statement.entries.size(), 1u);
-    EXPECT_EQ(entryText(statement.entries[0]), "INV 7 10.00 EUR 2024-5-1");
+    EXPECT_EQ(entryText(statement.entries[0]), " 10.00 EUR 2024-5-1") << "free remittance text is no number";
 }
 
 struct RefusedCase {

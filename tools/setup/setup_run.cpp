@@ -4,11 +4,13 @@
 #include "data/firebird/engine_root.h"
 #include "data/firebird/script.h"
 #include "platform/host_dir.h"
+#include "platform/ini_file.h"
 #include "platform/program_info.h"
 #include "setup/bench_data.h"
 #include "setup/bulk_inserter.h"
 #include "setup/check_mark_images.h"
 #include "setup/demo_data.h"
+#include "setup/demo_statements.h"
 #include "setup/database_admin.h"
 #include "setup/file_output.h"
 #include "setup/note_index_upgrade.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -28,6 +31,8 @@ namespace nb::setup {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kStatementFolderName = "statements";
 
 // The first folder of `folder` that does not exist yet, so that taking back a
 // created folder also takes back the parents made for it.
@@ -89,6 +94,7 @@ std::string readSchemaScript()
 
 struct Loaded {
     std::map<std::string, std::size_t> demoRows;
+    std::optional<DemoStatements> statements;
 };
 
 fb::ConnectionDefinition definitionFor(const SetupOptions& options, const std::string& connectionString)
@@ -110,10 +116,13 @@ void loadDatabase(const SetupOptions& options, const std::string& connectionStri
     fb::runScript(connection, schema);
 
     if (options.demo) {
-        for (const TableRows& table : makeDemoData(today())) {
+        const Day day = today();
+        const std::vector<TableRows> demo = makeDemoData(day);
+        for (const TableRows& table : demo) {
             insertRows(connection, table);
             loaded.demoRows[table.table] = table.rows.size();
         }
+        loaded.statements = makeDemoStatements(demo, day);
     }
     if (options.scale)
         writeBenchData(connection, {*options.scale, options.benchNotes, checkpoint}, err);
@@ -193,6 +202,22 @@ void writeFiles(const fs::path& folder, const SetupOptions& options, const std::
         folder, {connectionString, options.user, options.passwordInDefinition ? options.password : ""});
 }
 
+// The demo account's bank files, in a folder the statement dialog opens in.
+void writeDemoStatements(const fs::path& folder, const DemoStatements& statements, SetupUndo& undo)
+{
+    const fs::path files = folder / kStatementFolderName;
+    std::error_code ec;
+    for (const fs::path& made : {files, folder / "Bill.ini"})
+        if (!fs::exists(made, ec))
+            undo.add(made);
+    fs::create_directories(files, ec);
+    if (ec)
+        throw SetupError("cannot create the folder " + files.string() + ": " + ec.message());
+    writeFileContents(files / (statements.accountId + "-camt053.xml"), statements.camt053);
+    writeFileContents(files / (statements.accountId + "-big5.csv"), statements.big5Csv);
+    IniFile(fs::path(folder / "Bill.ini").string()).writeString("Statement", "LastFolder", files.string());
+}
+
 void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions& options,
                   const std::string& connectionString, const Loaded& loaded)
 {
@@ -212,6 +237,10 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {"NoteBatchToAcc", "voucher builder"},
         {"PrintPick", "print program"},
         {"LedgerSheet.so", "voucher viewer"},
+        {"Bill.ini", "window settings: where the statement file dialog opens"},
+        {kStatementFolderName, "the bank's files of the demo account "
+                                   + (loaded.statements ? loaded.statements->accountId : std::string())
+                                   + ", for 依銀行入帳檔勾選… (Ctrl+I)"},
     };
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -307,6 +336,8 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         if (!fs::exists(folder / name, ec))
             undo.add(folder / name);
     copyPrograms(fs::path(HostDir()), folder);
+    if (loaded.statements)
+        writeDemoStatements(folder, *loaded.statements, undo);
     writeFiles(folder, options, connectionString, undo);
 
     undo.keep();
