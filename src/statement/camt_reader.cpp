@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -180,11 +181,12 @@ private:
     {
         if (!entry)
             return;
-        const char* node = reinterpret_cast<const char*>(entry.internal_object());
-        const char* text = entry.name();
-        for (int line = 0; line < 48; ++line) {
-            __builtin_prefetch(node + line * 64);
-            __builtin_prefetch(text + line * 64);
+        // Addresses only: a hint past the end of an allocation is harmless.
+        const auto node = reinterpret_cast<std::uintptr_t>(entry.internal_object());
+        const auto text = reinterpret_cast<std::uintptr_t>(entry.name());
+        for (std::uintptr_t line = 0; line < 48; ++line) {
+            __builtin_prefetch(reinterpret_cast<const void*>(node + line * 64));
+            __builtin_prefetch(reinterpret_cast<const void*>(text + line * 64));
         }
     }
     static std::string_view valueOf(pugi::xml_node parent, const std::string& name)
@@ -226,8 +228,24 @@ private:
         return std::strncmp(name, prefix_.c_str(), prefix_.size()) == 0 ? name + prefix_.size() : nullptr;
     }
 
-    // An entry's parts, found in one pass over its children: a statement
-    // of ten thousand entries is mostly this walk.
+    // Calls `visit(localName, node)` for each child of the message's
+    // namespace: one pass finds all the parts of an entry or a detail, and
+    // a statement of ten thousand entries is mostly this walk.
+    template <typename Visit>
+    void forEachChild(pugi::xml_node parent, Visit&& visit) const
+    {
+        for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling())
+            if (const char* name = localName(node))
+                visit(name, node);
+    }
+
+    // The first element of that local name becomes the part.
+    static void take(pugi::xml_node& part, const char* name, const char* local, pugi::xml_node node)
+    {
+        if (!part && std::strcmp(name, local) == 0)
+            part = node;
+    }
+
     struct EntryParts {
         pugi::xml_node amount, direction, reversal, valueDate, bookingDate, code, firstGroup;
         bool severalGroups = false;
@@ -236,32 +254,25 @@ private:
     EntryParts partsOfEntry(pugi::xml_node entry) const
     {
         EntryParts p;
-        for (pugi::xml_node node = entry.first_child(); node; node = node.next_sibling()) {
-            const char* name = localName(node);
-            if (!name)
-                continue;
-            const auto take = [&](pugi::xml_node& part, const char* local) {
-                if (!part && std::strcmp(name, local) == 0)
-                    part = node;
-            };
+        forEachChild(entry, [&p](const char* name, pugi::xml_node node) {
             switch (name[0]) {
-            case 'A': take(p.amount, "Amt"); break;
+            case 'A': take(p.amount, name, "Amt", node); break;
             case 'B':
-                take(p.bookingDate, "BookgDt");
-                take(p.code, "BkTxCd");
+                take(p.bookingDate, name, "BookgDt", node);
+                take(p.code, name, "BkTxCd", node);
                 break;
-            case 'C': take(p.direction, "CdtDbtInd"); break;
+            case 'C': take(p.direction, name, "CdtDbtInd", node); break;
             case 'N':
                 if (std::strcmp(name, "NtryDtls") == 0) {
                     p.severalGroups = p.severalGroups || p.firstGroup;
-                    take(p.firstGroup, "NtryDtls");
+                    take(p.firstGroup, name, "NtryDtls", node);
                 }
                 break;
-            case 'R': take(p.reversal, "RvslInd"); break;
-            case 'V': take(p.valueDate, "ValDt"); break;
+            case 'R': take(p.reversal, name, "RvslInd", node); break;
+            case 'V': take(p.valueDate, name, "ValDt", node); break;
             default: break;
             }
-        }
+        });
         return p;
     }
 
@@ -272,27 +283,20 @@ private:
     DetailParts partsOfDetail(pugi::xml_node detail) const
     {
         DetailParts p;
-        for (pugi::xml_node node = detail.first_child(); node; node = node.next_sibling()) {
-            const char* name = localName(node);
-            if (!name)
-                continue;
-            const auto take = [&](pugi::xml_node& part, const char* local) {
-                if (!part && std::strcmp(name, local) == 0)
-                    part = node;
-            };
+        forEachChild(detail, [&p](const char* name, pugi::xml_node node) {
             switch (name[0]) {
             case 'A':
-                take(p.amount, "Amt");
-                take(p.amountDetails, "AmtDtls");
+                take(p.amount, name, "Amt", node);
+                take(p.amountDetails, name, "AmtDtls", node);
                 break;
-            case 'B': take(p.code, "BkTxCd"); break;
+            case 'B': take(p.code, name, "BkTxCd", node); break;
             case 'R':
-                take(p.references, "Refs");
-                take(p.remittance, "RmtInf");
+                take(p.references, name, "Refs", node);
+                take(p.remittance, name, "RmtInf", node);
                 break;
             default: break;
             }
-        }
+        });
         return p;
     }
 

@@ -9,15 +9,10 @@
 #include <gtest/gtest.h>
 
 using namespace nb;
+using nb::test::totalsOf;
 using nb::test::Workstation;
 
 namespace {
-
-std::string totalsOf(const NoteBatchForm& form)
-{
-    auto text = [&](const char* name) { return form.CDS_NoteBatchMaster.fieldByName(name).asString(); };
-    return text("TOTAL_COUNT") + "/" + text("TOTAL_AMOUNT") + "/" + text("TOTAL_CURRAMT");
-}
 
 // The notes of B1 are due on 2024/04/28; their local amounts are 1.5 times
 // their face amounts, so a statement in the local currency names those.
