@@ -2,7 +2,6 @@
 
 #include "data/firebird/connection.h"
 #include "data/firebird/fb_client.h"
-#include "data/firebird/query.h"
 #include "data/firebird/script.h"
 #include "data/firebird/sql_text.h"
 
@@ -59,16 +58,9 @@ std::vector<std::string> tablesOfScript(std::string_view script)
 std::vector<std::string> missingTables(fb::Connection& connection, const std::vector<std::string>& tables)
 {
     std::vector<std::string> missing;
-    fb::Query query(connection, "Tables");
-    for (const std::string& table : tables) {
-        query.close();
-        query.clearSql();
-        query.addLine("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME");
-        query.setParam("NAME", table);
-        query.open();
-        if (query.field(std::size_t{0}).asInteger() == 0)
+    for (const std::string& table : tables)
+        if (!fb::hasTable(connection, table))
             missing.push_back(table);
-    }
     return missing;
 }
 
