@@ -82,6 +82,9 @@ public:
     // grid's current column.
     void bsSkinDBGrid1CellClick(const std::string& columnField);
     void bsSkinDBGrid1KeyDown(int key, const std::string& columnField);
+    // Why the line at `row` cannot be ticked: its note is on another stored
+    // document. Empty for any other line.
+    std::string heldLineNotice(std::size_t row) const;
 
     // --- Numbering, saving and deleting ---
     void CDS_NoteBatchMasterBeforePost(DataSet& header);
@@ -153,6 +156,7 @@ private:
     void registerForm();
     void reloadLines();
     void showDepartmentName(const std::string& depNo);
+    void showCurrentLineNotice();
     void tellOnceThatVoucherMarksAreNotKept();
 
     NoteBatchEnvironment env_;
@@ -164,6 +168,7 @@ private:
     // Which documents owe a voucher, read for the voucher fields.
     VoucherDueTable shownMarks_;
     bool toldMarksNotKept_ = false;
+    Subscription lineDataChange_;
     bool postingNewDocument_ = false;
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.

@@ -31,6 +31,7 @@ void NoteBatchForm::wireRules()
     };
     CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
     CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
+    lineDataChange_ = DataSource2.onDataChange([this](Field*) { showCurrentLineNotice(); });
     voucherLink_.onBuilderEnded = [this](const std::string& documentNo) { voucherBuilderEnded(documentNo); };
 }
 
@@ -139,6 +140,21 @@ void NoteBatchForm::bsSkinDBGrid1KeyDown(int key, const std::string& columnField
 {
     if (key == kSpaceKey)
         toggleCurrentMark(columnField);
+}
+
+std::string NoteBatchForm::heldLineNotice(std::size_t row) const
+{
+    const DataSet& lines = CDS_NoteBatchSub;
+    if (!lines.active() || row >= lines.recordCount())
+        return {};
+    const std::optional<std::string> holder = holderInMemo(lines.textAt(row, lines.fieldByName("REMARK").index()));
+    return holder ? heldNoteMessage(lines.textAt(row, lines.fieldByName("CHK_ID").index()), *holder) : std::string();
+}
+
+void NoteBatchForm::showCurrentLineNotice()
+{
+    const DataSet& lines = CDS_NoteBatchSub;
+    setStateLineNote(lines.active() && !lines.isEmpty() ? heldLineNotice(lines.currentRow()) : std::string());
 }
 
 void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
