@@ -153,7 +153,8 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
             holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
         checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
     }
-    // Before the rewrite, which it compares with what is stored.
+    // Whether the voucher must be built again: asked before the rewrite,
+    // as it compares the document with what is stored.
     if (voucherLinkOn)
         voucherDue_.record(header, lines, isNew);
     if (!isNew)
