@@ -176,6 +176,8 @@ void buildGrid(NoteBatchControls& c, NoteBatchForm& form, UserInterface& ui)
                                             {"REMARK", QStringLiteral("備忘錄"), 0},
                                         },
                                         c.bsSkinPanel8);
+    // A note another document holds is drawn held before anyone clicks it.
+    c.lineModel->setRowLock([&form](std::size_t row) { return form.heldLineNotice(row); });
     c.bsSkinDBGrid1 = new DataSetGrid(*c.lineModel, ui, "CHECKED", c.bsSkinPanel8);
     c.bsSkinDBGrid1->setObjectName(QStringLiteral("bsSkinDBGrid1"));
     c.actTickFromStatement = new QAction(QStringLiteral("依銀行入帳檔勾選…"), c.bsSkinDBGrid1);
