@@ -150,11 +150,19 @@ void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
     storedHeader.setProvider(&notesReader_);
     storedHeader.setCommandText("select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
     storedHeader.setParam("MASTERBILLID", loaded.documentNo);
-    retryingConflicts([&] {
-        storedHeader.close();
-        storedHeader.open();
-        return true;
-    });
+    const auto lockHeader = [&] {
+        retryingConflicts([&] {
+            storedHeader.close();
+            storedHeader.open();
+            return true;
+        });
+    };
+    lockHeader();
+    // A save at another workstation replaces the header row: a read that
+    // waited for that save finds the old row gone, and only a new read sees
+    // the row stored in its place.
+    if (storedHeader.isEmpty())
+        lockHeader();
     const std::string document = "兌現單 " + loaded.documentNo;
     if (storedHeader.isEmpty())
         throw DocumentOutOfDate(document + " 已被其他工作站刪除，此次修改未儲存");

@@ -36,7 +36,7 @@ TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
     clickCell(0, "CHK_ID");
     QTest::keyClick(c().bsSkinDBGrid1, Qt::Key_Tab); // to the mark of CK2
     QTest::keyClick(c().bsSkinDBGrid1, Qt::Key_Space);
-    ASSERT_EQ(cell(1, "CHECKED").data(Qt::EditRole).toString(), QStringLiteral("F"));
+    ASSERT_EQ(cell(1, "CHECKED").data().toString(), QStringLiteral("F"));
     ASSERT_EQ(c().DBEdit6->text(), QStringLiteral("1"));
     QTest::mouseClick(c().DBMemo1->viewport(), Qt::LeftButton);
     QTest::keyClicks(c().DBMemo1, QStringLiteral(" and more"));
@@ -46,7 +46,7 @@ TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
     EXPECT_EQ(stateLine(), QStringLiteral("資料檢視狀態..."));
     EXPECT_EQ(lineIds(), (std::vector<std::string>{"CK1", "CK2"}));
-    EXPECT_EQ(cell(1, "CHECKED").data(Qt::EditRole).toString(), QStringLiteral("T"));
+    EXPECT_EQ(cell(1, "CHECKED").data().toString(), QStringLiteral("T"));
     EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("2"));
     EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1500"));
     EXPECT_EQ(c().DBMemo1->toPlainText(), QStringLiteral("stored memo"));
