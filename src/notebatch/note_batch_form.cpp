@@ -144,8 +144,6 @@ bool NoteBatchForm::showStoredDocument(const std::string& documentNo)
     // A document gone has made the next one current, which read its lines.
     if (stored)
         reloadLines();
-    // The window's own changes are in the database now, or given up.
-    CDS_NoteBatchMaster.mergeChangeLog();
     return stored;
 }
 

@@ -64,8 +64,8 @@ public:
     void CDS_NoteBatchMasterAfterScroll(DataSet&) { reloadLines(); }
     // The headers were read again: so are the current document's lines.
     void CDS_NoteBatchMasterAfterRefresh(DataSet&) { reloadLines(); }
-    // An edit or a new document was thrown away: the lines go back to what
-    // is stored, ticks included.
+    // An edit or a new document was thrown away: the document now current
+    // is shown as stored, its lines and ticks included.
     void CDS_NoteBatchMasterAfterCancel(DataSet&);
     void DataSource1DataChange(Field* field);
     void wwDBLookupCombo1BeforeDropDown();

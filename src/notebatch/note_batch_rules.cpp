@@ -222,6 +222,7 @@ NoteBatchForm::SaveOutcome NoteBatchForm::SaveDocument()
     } catch (const DocumentOutOfDate& e) {
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());
         showStoredDocument(number);
+        CDS_NoteBatchMaster.mergeChangeLog();
         return SaveOutcome::Superseded;
     } catch (const std::exception& e) {
         if (isNew)
@@ -233,6 +234,7 @@ NoteBatchForm::SaveOutcome NoteBatchForm::SaveDocument()
     }
     // The window shows what was stored (the date as stored, no unticked
     // candidates), so that a refresh or the next save starts from it.
+    CDS_NoteBatchMaster.mergeChangeLog();
     try {
         return showStoredDocument(number) ? SaveOutcome::Stored : SaveOutcome::Superseded;
     } catch (const std::exception& e) {
@@ -256,12 +258,10 @@ void NoteBatchForm::CDS_NoteBatchMasterAfterDelete(DataSet&)
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterCancel(DataSet&)
 {
-    // A discarded new document made the document before it current, whose
-    // lines are read already.
-    if (loaded_ && loaded_->documentNo == headerText("MASTERBILLID")
-        && digestRows(CDS_NoteBatchSub) == loaded_->lines)
-        return;
-    reloadLines();
+    // Header, ticks and totals as stored now, also where another workstation
+    // saved the document meanwhile.
+    if (!CDS_NoteBatchMaster.isEmpty())
+        showStoredDocument(headerText("MASTERBILLID"));
 }
 
 // --- Voucher link ---

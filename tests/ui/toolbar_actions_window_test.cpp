@@ -30,7 +30,6 @@ TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
 {
     ws.addDocument("202405010001", "2024/05/01", {{"CK1", "T", 1000}, {"CK2", "T", 500}});
     ws.sql("update NOTEBATCH_MASTER set NOTE = 'stored memo'");
-    const std::string before = stored("202405010001");
     open();
     focusOffTheDate();
     clickCell(0, "CHK_ID");
@@ -40,6 +39,9 @@ TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
     ASSERT_EQ(c().DBEdit6->text(), QStringLiteral("1"));
     QTest::mouseClick(c().DBMemo1->viewport(), Qt::LeftButton);
     QTest::keyClicks(c().DBMemo1, QStringLiteral(" and more"));
+    // Meanwhile another workstation changes the memo.
+    ws.sql("update NOTEBATCH_MASTER set NOTE = 'their memo'");
+    const std::string before = stored("202405010001");
 
     QTest::keyClick(c().DBMemo1, Qt::Key_F9);
 
@@ -49,7 +51,7 @@ TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
     EXPECT_EQ(cell(1, "CHECKED").data().toString(), QStringLiteral("T"));
     EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("2"));
     EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1500"));
-    EXPECT_EQ(c().DBMemo1->toPlainText(), QStringLiteral("stored memo"));
+    EXPECT_EQ(c().DBMemo1->toPlainText(), QStringLiteral("their memo")) << "what is stored now";
     EXPECT_TRUE(ui.log.empty()) << ui.last();
 
     // The next edit starts from the stored marks: saving it changes nothing.
