@@ -132,6 +132,8 @@ std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet&
 void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, const LoadedDocument* loaded)
 {
     requireNoOpenTransaction();
+    if (loaded && loaded->documentNo != header.fieldByName("MASTERBILLID").asString())
+        throw std::logic_error("DocumentStore: the document read is not the one saved; nothing was written");
     const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
     if (loaded)
