@@ -24,6 +24,17 @@ protected:
                          {{"ID", documentNo}});
     }
     QString stateLine() const { return window->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel1Text"))->text(); }
+    // Opens on the document 202404300001 (note N1), starts editing it with
+    // F7 from the date field and types `memo` into the memo.
+    void editStoredDocument(const QString& memo)
+    {
+        ws.addNote("N1", "B1", "2024/04/20", 700);
+        ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 700}});
+        open();
+        QTest::keyClick(c().MaskEdit1, Qt::Key_F7);
+        QTest::mouseClick(c().DBMemo1->viewport(), Qt::LeftButton);
+        QTest::keyClicks(c().DBMemo1, memo);
+    }
 };
 
 TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
@@ -86,12 +97,7 @@ TEST_F(ToolbarActionsTest, ANewDocumentCancelledWithF9LeavesNothingBehind)
 
 TEST_F(ToolbarActionsTest, F8WithTheFocusStillInTheDateFieldSavesTheTypedDate)
 {
-    ws.addNote("N1", "B1", "2024/04/20", 700);
-    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 700}});
-    open();
-    QTest::keyClick(c().MaskEdit1, Qt::Key_F7);
-    QTest::mouseClick(c().DBMemo1->viewport(), Qt::LeftButton);
-    QTest::keyClicks(c().DBMemo1, QStringLiteral("typed memo"));
+    editStoredDocument(QStringLiteral("typed memo"));
 
     // A date that does not read stops the save, with the field's message.
     typeDate(QStringLiteral("20241301"));
@@ -112,12 +118,7 @@ TEST_F(ToolbarActionsTest, F8WithTheFocusStillInTheDateFieldSavesTheTypedDate)
 
 TEST_F(ToolbarActionsTest, RefreshAfterASaveShowsWhatAnotherConnectionStored)
 {
-    ws.addNote("N1", "B1", "2024/04/20", 700);
-    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 700}});
-    open();
-    QTest::keyClick(c().MaskEdit1, Qt::Key_F7);
-    QTest::mouseClick(c().DBMemo1->viewport(), Qt::LeftButton);
-    QTest::keyClicks(c().DBMemo1, QStringLiteral("mine"));
+    editStoredDocument(QStringLiteral("mine"));
     QTest::keyClick(c().DBMemo1, Qt::Key_F8);
     ASSERT_EQ(stored("202404300001"), "2024/04/30|mine|1|N1T");
 
