@@ -51,6 +51,7 @@ void NoteBatchForm::buildLayout()
     CDS_NoteBatchMaster.setCommandText("select * from NOTEBATCH_MASTER\norder by MASTERBILLID");
     CDS_NoteBatchMaster.afterOpen = [this](DataSet& ds) { CDS_NoteBatchMasterAfterOpen(ds); };
     CDS_NoteBatchMaster.afterScroll = [this](DataSet& ds) { CDS_NoteBatchMasterAfterScroll(ds); };
+    CDS_NoteBatchMaster.afterRefresh = [this](DataSet& ds) { CDS_NoteBatchMasterAfterRefresh(ds); };
 
     CDS_NoteBatchSub.setProvider(&browseProvider);
     CDS_NoteBatchSub.setCommandText("select * from NOTEBATCH_SUB");
@@ -127,11 +128,25 @@ void NoteBatchForm::registerForm()
 
 void NoteBatchForm::reloadLines()
 {
+    loaded_.reset();
     CDS_NoteBatchSub.close();
     CDS_NoteBatchSub.setCommandText("SELECT * FROM NOTEBATCH_SUB WHERE MASTERBILLID = :MASTERBILLID");
     CDS_NoteBatchSub.clearParams();
     CDS_NoteBatchSub.setParam("MASTERBILLID", CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
     CDS_NoteBatchSub.open();
+    // A new document has nothing stored to keep apart from.
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+        loaded_ = rememberLoaded(CDS_NoteBatchMaster, CDS_NoteBatchSub);
+}
+
+bool NoteBatchForm::showStoredDocument(const std::string& documentNo)
+{
+    const bool stored = CDS_NoteBatchMaster.refreshRecord(
+        "select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", documentNo}});
+    // A document gone has made the next one current, which read its lines.
+    if (stored)
+        reloadLines();
+    return stored;
 }
 
 void NoteBatchForm::DataSource1DataChange(Field* field)
