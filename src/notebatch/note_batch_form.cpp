@@ -151,7 +151,10 @@ bool NoteBatchForm::showStoredDocument(const std::string& documentNo)
 
 void NoteBatchForm::DataSource1DataChange(Field* field)
 {
-    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+    // The date field shows the document's date whenever something other
+    // than the clerk's typing sets it, so that only what was typed counts as
+    // typed when an action finishes the field first.
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse || (field && field->name() == "BILL_DATE"))
         MaskEdit1.setText(headerText("BILL_DATE"));
     // A column write that leaves the department and the number as they were
     // would look up what is already shown; moves, opens and posts look again.
