@@ -488,6 +488,18 @@ TEST(SetupFailure, AFileThatCannotBeWrittenTakesBackTheDatabaseAndEveryFile)
     EXPECT_TRUE(fs::is_empty(folder)) << "nothing of the run is left";
 }
 
+// Not /tmp/firebird, which a Firebird server that has run keeps to itself,
+// nor anything of the user's: every user of the database shares the folder.
+TEST(SetupLockFolder, TheEngineKeepsItsLocksBesideTheDatabase)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    test::ChildProcess setup({NB_SETUP_PROGRAM, folder.string()}, {{"FIREBIRD_LOCK", ""}, {"FIREBIRD", ""}});
+    ASSERT_TRUE(setup.waitFor(std::chrono::seconds(60)));
+    ASSERT_TRUE(setup.exitedWith(0)) << setup.describeEnd();
+    EXPECT_TRUE(fs::exists(folder / "firebird-lock" / "fb_init"));
+}
+
 TEST(SetupFailure, TheProgramRejectsABadOptionWithItsUsage)
 {
     test::TempDir scratch;

@@ -2,6 +2,7 @@
 
 #include "data/firebird/connection.h"
 #include "data/firebird/engine_root.h"
+#include "data/firebird/lock_folder.h"
 #include "data/firebird/script.h"
 #include "platform/host_dir.h"
 #include "platform/program_info.h"
@@ -67,13 +68,6 @@ void refuseExistingWorkstation(const fs::path& folder, bool force)
         throw SetupError(folder.string() + " already holds a workstation (" + path.string()
                          + "); run again with --force to replace it");
     }
-}
-
-// A connection string without a server part names a file the embedded
-// engine opens: "host:/path", "host/port:/path" and "inet://..." do not.
-bool namesLocalFile(const std::string& connectionString)
-{
-    return connectionString.front() == '/' || connectionString.find(':') == std::string::npos;
 }
 
 std::string readSchemaScript()
@@ -199,6 +193,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
     const std::map<std::string, std::string> roles = {
         {kDatabaseFileName, "the database (embedded engine)"},
         {kEngineRootFolderName, "Firebird root in Classic mode, so the programs here can share the database"},
+        {fb::kLockFolderName, "the engine's lock folder for the database beside it, shared by all its users"},
         {"dbxconnections.ini", "connection definition Lodmar: " + connectionString},
         {"dbxdrivers.ini", "driver definition Interbase"},
         {"Power.dat", "operation rights of FormNoteBatch (all granted)"},
@@ -274,7 +269,7 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
     }
     const fs::path embeddedFile = folder / kDatabaseFileName;
     std::string connectionString = options.database.empty() ? embeddedFile.string() : options.database;
-    const bool localFile = namesLocalFile(connectionString);
+    const bool localFile = fb::namesLocalFile(connectionString);
     // The definition is read from wherever the programs start.
     if (localFile)
         connectionString = fs::absolute(connectionString).lexically_normal().string();

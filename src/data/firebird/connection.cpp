@@ -1,6 +1,7 @@
 #include "data/firebird/connection.h"
 
 #include "data/firebird/database_error.h"
+#include "data/firebird/lock_folder.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +68,7 @@ void Connection::ensureConnected()
 
 void Connection::attach(const ConnectionDefinition& definition)
 {
+    useLockFolderFor(definition.database);
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(
