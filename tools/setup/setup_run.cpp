@@ -15,6 +15,8 @@
 #include "setup/note_index_upgrade.h"
 #include "setup/setup_undo.h"
 #include "setup/workstation_files.h"
+#include "setup/workstation_backup.h"
+#include "setup/workstation_database.h"
 #include "setup/workstation_programs.h"
 
 #include <algorithm>
@@ -153,17 +155,7 @@ void checkExistingDatabase(const SetupOptions& options, const std::string& conne
 // makes; no file of the folder is written.
 void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& options, std::ostream& out)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(folder / "dbxconnections.ini", ec))
-        throw SetupError(folder.string() + " holds no workstation (no dbxconnections.ini) whose database "
-                         "could be upgraded");
-    fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar");
-    if (options.userGiven)
-        definition.userName = options.user;
-    if (!options.password.empty())
-        definition.password = options.password;
-    // An embedded database: shared with the folder's programs, as they open it.
-    fb::useEngineRootIfPresent(folder.string() + "/");
+    const fb::ConnectionDefinition definition = existingWorkstationDatabase(folder, options, "upgraded");
     fb::Connection connection("Lodmar", definition);
     connection.connect();
     const NoteIndexUpgrade done = upgradeNoteIndex(connection, definition.database);
@@ -267,6 +259,10 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         upgradeWorkstationDatabase(folder, options, out);
         return;
     }
+    if (!options.backupFile.empty())
+        return backupWorkstation(folder, options, out, checkpoint);
+    if (!options.restoreFile.empty())
+        return restoreWorkstation(folder, options, out, checkpoint);
     const fs::path embeddedFile = folder / kDatabaseFileName;
     std::string connectionString = options.database.empty() ? embeddedFile.string() : options.database;
     const bool localFile = fb::namesLocalFile(connectionString);
