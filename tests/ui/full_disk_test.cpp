@@ -9,6 +9,9 @@
 
 #include <QToolButton>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <sstream>
 
 using namespace nb;
@@ -107,6 +110,32 @@ protected:
                          "(select count(*) from ACC_MAIN) from NOTEBATCH_MASTER");
     }
 
+    // What Firebird's validation finds wrong in the tables and indexes:
+    // online, as the window still has the database open.
+    std::string validationErrors()
+    {
+        const std::string command =
+            "fbsvcmgr service_mgr -user SYSDBA action_validate dbname '" + ws.db.databasePath() + "' 2>&1";
+        FILE* validation = ::popen(command.c_str(), "r");
+        std::string errors;
+        std::string said;
+        char line[1024];
+        while (validation && std::fgets(line, sizeof line, validation)) {
+            said += line;
+            std::string lower(line);
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (lower.find("error") != std::string::npos)
+                errors += line;
+        }
+        // Its report decides, not its status: the embedded service manager
+        // of Debian's Firebird 3.0.11 may crash on its way out.
+        if (validation)
+            ::pclose(validation);
+        if (said.find("Validation finished") == std::string::npos)
+            errors += "the validation did not finish: " + said;
+        return errors;
+    }
+
     static bool saysDiskFull(const std::string& text)
     {
         return text.find(fb::kDiskFullText) != std::string::npos
@@ -150,6 +179,7 @@ TEST_F(FullDiskTest, TheSaveAndTheVoucherFailWholeSayingSoAndSucceedOnceSpaceIsF
     EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), static_cast<std::size_t>(kNotes));
     goTo(number);
     EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), static_cast<std::size_t>(kNotes));
+    EXPECT_EQ(validationErrors(), "");
 }
 
 // A deletion and the numbering of a new date write in place, in room the
@@ -179,6 +209,7 @@ TEST_F(FullDiskTest, DeletingAndNumberingOnAFullDiskAreWholeEitherWay)
     } else {
         EXPECT_NE(counters.find("2024/05/02=1"), std::string::npos) << counters;
     }
+    EXPECT_EQ(validationErrors(), "");
 }
 
 } // namespace
