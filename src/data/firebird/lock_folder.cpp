@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +38,20 @@ void prepareLockFolder(const fs::path& folder, const std::string& databaseFile)
 {
     // Permissions follow the database file, or the folder a new one goes in.
     struct stat model {};
-    if (::stat(databaseFile.c_str(), &model) != 0 && ::stat(folder.parent_path().c_str(), &model) != 0)
+    const bool exists = ::stat(databaseFile.c_str(), &model) == 0;
+    if (!exists && ::stat(folder.parent_path().c_str(), &model) != 0)
         refuse(folder, databaseFile, std::strerror(errno));
+    // Run as root, the engine gives every lock file it touches to the
+    // firebird user, and the database's owner can no longer open it.
+    const uid_t self = ::geteuid();
+    if (self == 0 && exists && model.st_uid != 0) {
+        const passwd* owner = ::getpwuid(model.st_uid);
+        const std::string name = owner ? owner->pw_name : std::to_string(model.st_uid);
+        refuse(folder, databaseFile,
+               "it is " + name + "'s database, and run as root the engine would give its lock files to the "
+                   "firebird user, locking " + name + " out; run this as " + name + " (runuser -u " + name
+                   + " -- ...)");
+    }
     const bool shared = (model.st_mode & S_IWGRP) != 0;
     const mode_t wanted = S_IRWXU | (shared ? S_IRWXG | S_ISGID : 0);
 
@@ -50,7 +63,6 @@ void prepareLockFolder(const fs::path& folder, const std::string& databaseFile)
     if (::lstat(folder.c_str(), &current) != 0 || !S_ISDIR(current.st_mode))
         refuse(folder, databaseFile, "it is not a folder");
 
-    const uid_t self = ::geteuid();
     if (created) {
         // Root making it for someone else's database gives it to that owner;
         // a group this user is not in (EPERM) stays as it was.

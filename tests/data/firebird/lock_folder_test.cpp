@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -96,6 +97,25 @@ TEST(LockFolder, AFileInItsPlaceIsRefusedByName)
     } catch (const DatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find(dir.file(kLockFolderName)), std::string::npos) << e.what();
     }
+}
+
+// An administrator's run as root must not lock a clerk out of the clerk's
+// own database: the engine would hand its lock files to the firebird user.
+TEST(LockFolder, RootIsRefusedAnotherUsersDatabaseNamingItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can open another user's database";
+    test::TempDir dir;
+    const std::string database = dir.file("notebatch.fdb");
+    test::writeFile(database, "");
+    ASSERT_EQ(::chown(database.c_str(), 65534, 65534), 0);
+    try {
+        prepareLockFolder(dir.path() / kLockFolderName, database);
+        FAIL() << "root took the lock folder of another user's database";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("run this as "), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / kLockFolderName));
 }
 
 TEST(LockFolder, ChosenForLocalFilesOnlyAndOnlyOnce)
