@@ -72,11 +72,20 @@ private:
     int fds_[2] = {-1, -1};
 };
 
-// Ends the tool and reaps it, on the way out of an interrupted run.
+// Ends the tool and reaps it, on the way out of an interrupted run. The
+// Firebird client in the tool takes SIGTERM as a request to shut down,
+// which waits on a server that does not answer: after a few seconds the
+// tool is killed.
 void stopTool(pid_t pid) noexcept
 {
     ::kill(pid, SIGTERM);
     int status = 0;
+    for (int waited = 0; waited < 50; ++waited) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        ::usleep(100000);
+    }
+    ::kill(pid, SIGKILL);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
@@ -99,8 +108,23 @@ ToolRun runFirebirdTool(const std::string& tool, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output.writeEnd(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output.writeEnd(), STDERR_FILENO);
+    // The tool starts with no signal blocked and none ignored: this program
+    // blocks SIGINT and SIGTERM for its watcher, and the tool must still
+    // end when told to.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t terminating;
+    sigemptyset(&terminating);
+    sigaddset(&terminating, SIGINT);
+    sigaddset(&terminating, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &terminating);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawnp(&pid, tool.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw SetupError("cannot start " + tool + " (" + std::strerror(spawned)
