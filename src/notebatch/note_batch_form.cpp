@@ -8,6 +8,11 @@ namespace nb {
 
 namespace {
 constexpr const char* kConnectionName = "Lodmar";
+constexpr const char* kNoBankAccount =
+    "資料庫中沒有任何銀行帳戶，所以沒有可以兌現的票據。\n"
+    "資料來自本套系統：請先在系統中建立銀行帳戶與託收中的應收票據。\n"
+    "想先試用，可在新的資料夾開啟示範工作站：\n"
+    "notebatch-start --demo --workstation 新資料夾";
 } // namespace
 
 NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
@@ -86,6 +91,24 @@ void NoteBatchForm::FormCreate()
     settings_.readWorkstation(ACDS, env_.user);
     settings_.applyAccountingLink(CheckBox1, env_.user);
     settings_.refuseUnstorableSettings(env_.user, rights, ui());
+}
+
+void NoteBatchForm::FormShow()
+{
+    BaseDataForm::FormShow();
+    if (CheckRight("S_BROWSE") == 1 && !holdsBankAccounts())
+        ui().messageDlg(kNoBankAccount, DialogType::Information, DialogButton::Ok, 0);
+}
+
+bool NoteBatchForm::holdsBankAccounts()
+{
+    SQLQuery1.close();
+    SQLQuery1.clearSql();
+    SQLQuery1.addLine("select first 1 ACNT_ID from BANK_ACCOUNT");
+    SQLQuery1.open();
+    const bool any = !SQLQuery1.eof();
+    SQLQuery1.close();
+    return any;
 }
 
 void NoteBatchForm::FormClose()

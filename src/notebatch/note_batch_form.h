@@ -56,6 +56,9 @@ public:
 
     // --- Window events ---
     void FormCreate() override;
+    // After the browse right: a database without a bank account has nothing
+    // to cash, and the clerk is told where data comes from.
+    void FormShow() override;
     void FormClose() override;
     void FormDestroy() override;
 
@@ -172,6 +175,7 @@ private:
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
+    bool holdsBankAccounts();
     void reloadLines();
     // The current header read again, and its lines; false when the database
     // no longer holds it, and the next document is current.
