@@ -8,6 +8,18 @@
 
 namespace nb {
 
+namespace {
+
+// Buttons that throw the typing away need not check it first: a date the
+// user cannot get right must not keep them from cancelling or closing.
+bool discardsTyping(const ToolButtonSpec& button)
+{
+    return button.operation == RecordOperation::Cancel || button.operation == RecordOperation::Delete
+        || button.name == "SpeedButtonN";
+}
+
+} // namespace
+
 BaseDataForm::BaseDataForm(std::string componentName, std::string caption, UserInterface& ui, std::string hostDir)
     : componentName_(std::move(componentName))
     , caption_(std::move(caption))
@@ -62,6 +74,8 @@ void BaseDataForm::clickButton(std::string_view buttonName)
     const ToolButtonSpec* button = findToolButton(buttonName);
     if (!button)
         throw std::invalid_argument("No toolbar button " + std::string(buttonName));
+    if (!discardsTyping(*button))
+        finishTyping();
     runClickHandler(buttonName);
     DataSet* dataSet = DataSource1.dataSet();
     if (button->recordButton && dataSet && dataSet->active())

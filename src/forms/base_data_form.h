@@ -34,10 +34,15 @@ public:
     void Timer1Timer();
 
     // --- Toolbar and keys ---
-    // The button's click handler, then, for a record button, its operation
-    // on the main dataset when one is open. Errors propagate to the caller,
-    // which reports them (runGuarded).
+    // What is being typed is finished first (finishTyping), unless the
+    // button throws it away (cancel, delete, close); then the button's click
+    // handler and, for a record button, its operation on the main dataset
+    // when one is open. Errors propagate to the caller, which reports them
+    // (runGuarded).
     void clickButton(std::string_view buttonName);
+    // Applies what the user typed into a field that has not yet been left,
+    // with that field's checks; a refusal raises and stops the action.
+    virtual void finishTyping() {}
     // A function key clicks its button without looking at its enabled state.
     void executeAction(std::string_view actionName);
     bool isButtonEnabled(std::string_view buttonName) const;

@@ -9,6 +9,7 @@
 #include "forms/controls.h"
 #include "forms/search_dialog.h"
 #include "notebatch/document_store.h"
+#include "notebatch/loaded_document.h"
 #include "notebatch/numbering.h"
 #include "notebatch/user_context.h"
 #include "notebatch/voucher_link.h"
@@ -17,6 +18,7 @@
 #include "platform/date_settings.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,12 +57,20 @@ public:
 
     // --- Window events ---
     void FormCreate() override;
+    // After the browse right: a database without a bank account has nothing
+    // to cash, and the clerk is told where data comes from.
+    void FormShow() override;
     void FormClose() override;
     void FormDestroy() override;
 
     // --- Master and detail ---
     void CDS_NoteBatchMasterAfterOpen(DataSet&) { reloadLines(); }
     void CDS_NoteBatchMasterAfterScroll(DataSet&) { reloadLines(); }
+    // The headers were read again: so are the current document's lines.
+    void CDS_NoteBatchMasterAfterRefresh(DataSet&) { reloadLines(); }
+    // An edit or a new document was thrown away: the document now current
+    // is shown as stored, its lines and ticks included.
+    void CDS_NoteBatchMasterAfterCancel(DataSet&);
     void DataSource1DataChange(Field* field);
     void wwDBLookupCombo1BeforeDropDown();
     void wwDBLookupCombo3BeforeDropDown();
@@ -74,6 +84,9 @@ public:
     void CDS_NoteBatchMasterBILL_DATEValidate(Field& billDate);
     void MaskEdit1Exit();
     void SpeedButton3Click();
+    // A date typed while the document is being edited, with the field not
+    // yet left, is applied as leaving the field applies it.
+    void finishTyping() override;
 
     // --- Bank account, candidates, marks and totals ---
     void CDS_NoteBatchMasterACNT_IDValidate(Field& accountId);
@@ -104,8 +117,16 @@ public:
     void CDS_NoteBatchMasterBeforePost(DataSet& header);
     void CDS_NoteBatchMasterAfterPost(DataSet& header);
     void CDS_NoteBatchMasterBeforeDelete(DataSet& header);
-    // False when the save failed and the clerk was told why.
-    bool SaveDocument();
+    void CDS_NoteBatchMasterAfterDelete(DataSet& header);
+    enum class SaveOutcome {
+        Stored,
+        // Not stored; the window still shows the document as posted.
+        Failed,
+        // Not stored, as another workstation changed or deleted it; the
+        // window shows what the database holds instead.
+        Superseded,
+    };
+    SaveOutcome SaveDocument();
 
     // --- Voucher link ---
     void SyncVoucher();
@@ -171,7 +192,11 @@ private:
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
+    bool holdsBankAccounts();
     void reloadLines();
+    // The current header read again, and its lines; false when the database
+    // no longer holds it, and the next document is current.
+    bool showStoredDocument(const std::string& documentNo);
     void showDepartmentName(const std::string& depNo);
     void showCurrentLineNotice();
     void tellOnceThatVoucherMarksAreNotKept();
@@ -192,6 +217,8 @@ private:
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.
     std::set<std::string> neverStored_;
+    // The current document as its lines were last read, while browsing.
+    std::optional<LoadedDocument> loaded_;
     SearchState ownSearchState_;
     // What the department name and voucher fields were last looked up for.
     std::string shownDepNo_;

@@ -1,5 +1,5 @@
 #include "setup/bench_data.h"
-#include "setup/setup_run.h"
+#include "setup_runs.h"
 
 #include "data/datapacket.h"
 #include "data/firebird/connection.h"
@@ -29,60 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-RunResult runInProcess(const std::vector<std::string>& args, const EnvironmentLookup& environment = {})
-{
-    // This process's engine outlives any workstation folder made here.
-    test::useClassicTestEngine();
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runSetupCommand(args, out, err,
-                                       environment ? environment : [](const std::string&) { return std::string(); });
-    return {status, out.str(), err.str()};
-}
-
-// The test database's credentials as ISC_USER and ISC_PASSWORD give them.
-std::string testCredentials(const std::string& name)
-{
-    if (name == "ISC_USER")
-        return test::testDatabaseUser();
-    return name == "ISC_PASSWORD" ? test::testDatabasePassword() : std::string();
-}
-
-// The built program itself, to cover its command line and finding the
-// schema beside it.
-RunResult runProgram(const std::string& args, const test::TempDir& scratch)
-{
-    const std::string out = scratch.file("tool.out");
-    const std::string err = scratch.file("tool.err");
-    const int raw = std::system((std::string(NB_SETUP_PROGRAM) + " " + args + " >" + out + " 2>" + err).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::readFile(out), test::readFile(err)};
-}
-
-std::unique_ptr<fb::Connection> openWorkstationDatabase(const fs::path& folder)
-{
-    auto connection =
-        std::make_unique<fb::Connection>("Lodmar", fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar"));
-    connection->connect();
-    return connection;
-}
-
-std::int64_t scalar(fb::Connection& connection, const std::string& sql,
-                    const std::vector<std::pair<std::string, Value>>& params = {})
-{
-    fb::Query query(connection, "Check");
-    query.addLine(sql);
-    for (const auto& [name, value] : params)
-        query.setParam(name, value);
-    query.open();
-    return query.field(std::size_t{0}).asInteger();
-}
-
 std::string todayText()
 {
     const std::time_t now = std::time(nullptr);
@@ -91,11 +37,6 @@ std::string todayText()
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y/%m/%d", &local);
     return buf;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class DemoWorkstation : public testing::Test {
@@ -548,6 +489,18 @@ TEST(SetupFailure, AFileThatCannotBeWrittenTakesBackTheDatabaseAndEveryFile)
     EXPECT_TRUE(contains(run.err, "Bitmap2.bmp")) << run.err;
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder)) << "nothing of the run is left";
+}
+
+// Not /tmp/firebird, which a Firebird server that has run keeps to itself,
+// nor anything of the user's: every user of the database shares the folder.
+TEST(SetupLockFolder, TheEngineKeepsItsLocksBesideTheDatabase)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    test::ChildProcess setup({NB_SETUP_PROGRAM, folder.string()}, {{"FIREBIRD_LOCK", ""}, {"FIREBIRD", ""}});
+    ASSERT_TRUE(setup.waitFor(std::chrono::seconds(60)));
+    ASSERT_TRUE(setup.exitedWith(0)) << setup.describeEnd();
+    EXPECT_TRUE(fs::exists(folder / "firebird-lock" / "fb_init"));
 }
 
 TEST(SetupFailure, TheProgramRejectsABadOptionWithItsUsage)

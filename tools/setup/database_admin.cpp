@@ -2,6 +2,8 @@
 
 #include "data/firebird/connection.h"
 #include "data/firebird/fb_client.h"
+#include "data/firebird/lock_folder.h"
+#include "data/firebird/query.h"
 #include "data/firebird/script.h"
 #include "data/firebird/sql_text.h"
 
@@ -13,6 +15,7 @@ namespace nb::setup {
 void enableForcedWrites(const std::string& connectionString, const std::string& user,
                         const std::string& password)
 {
+    fb::useLockFolderFor(connectionString);
     try {
         fb::Status status;
         fb::Owned<Firebird::IXpbBuilder> dpb(

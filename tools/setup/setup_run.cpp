@@ -2,6 +2,7 @@
 
 #include "data/firebird/connection.h"
 #include "data/firebird/engine_root.h"
+#include "data/firebird/lock_folder.h"
 #include "data/firebird/script.h"
 #include "platform/host_dir.h"
 #include "platform/ini_file.h"
@@ -16,6 +17,8 @@
 #include "setup/note_index_upgrade.h"
 #include "setup/setup_undo.h"
 #include "setup/workstation_files.h"
+#include "setup/workstation_backup.h"
+#include "setup/workstation_database.h"
 #include "setup/workstation_programs.h"
 
 #include <algorithm>
@@ -72,13 +75,6 @@ void refuseExistingWorkstation(const fs::path& folder, bool force)
         throw SetupError(folder.string() + " already holds a workstation (" + path.string()
                          + "); run again with --force to replace it");
     }
-}
-
-// A connection string without a server part names a file the embedded
-// engine opens: "host:/path", "host/port:/path" and "inet://..." do not.
-bool namesLocalFile(const std::string& connectionString)
-{
-    return connectionString.front() == '/' || connectionString.find(':') == std::string::npos;
 }
 
 std::string readSchemaScript()
@@ -174,17 +170,7 @@ std::vector<std::string> checkExistingDatabase(const SetupOptions& options, cons
 // makes; no file of the folder is written.
 void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& options, std::ostream& out)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(folder / "dbxconnections.ini", ec))
-        throw SetupError(folder.string() + " holds no workstation (no dbxconnections.ini) whose database "
-                         "could be upgraded");
-    fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar");
-    if (options.userGiven)
-        definition.userName = options.user;
-    if (!options.password.empty())
-        definition.password = options.password;
-    // An embedded database: shared with the folder's programs, as they open it.
-    fb::useEngineRootIfPresent(folder.string() + "/");
+    const fb::ConnectionDefinition definition = existingWorkstationDatabase(folder, options, "upgraded");
     fb::Connection connection("Lodmar", definition);
     connection.connect();
     const std::string schema = readSchemaScript();
@@ -234,6 +220,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
     const std::map<std::string, std::string> roles = {
         {kDatabaseFileName, "the database (embedded engine)"},
         {kEngineRootFolderName, "Firebird root in Classic mode, so the programs here can share the database"},
+        {fb::kLockFolderName, "the engine's lock folder for the database beside it, shared by all its users"},
         {"dbxconnections.ini", "connection definition Lodmar: " + connectionString},
         {"dbxdrivers.ini", "driver definition Interbase"},
         {"Power.dat", "operation rights of FormNoteBatch (all granted)"},
@@ -311,9 +298,13 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         upgradeWorkstationDatabase(folder, options, out);
         return;
     }
+    if (!options.backupFile.empty())
+        return backupWorkstation(folder, options, out, checkpoint);
+    if (!options.restoreFile.empty())
+        return restoreWorkstation(folder, options, out, checkpoint);
     const fs::path embeddedFile = folder / kDatabaseFileName;
     std::string connectionString = options.database.empty() ? embeddedFile.string() : options.database;
-    const bool localFile = namesLocalFile(connectionString);
+    const bool localFile = fb::namesLocalFile(connectionString);
     // The definition is read from wherever the programs start.
     if (localFile)
         connectionString = fs::absolute(connectionString).lexically_normal().string();

@@ -2,6 +2,7 @@
 
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
+#include "data/firebird/lock_folder.h"
 #include "data/firebird/sql_text.h"
 #include "data/firebird/statement_transaction.h"
 
@@ -80,6 +81,7 @@ void runScript(Connection& connection, std::string_view script)
 void createDatabase(const std::string& connectionString, const std::string& user,
                     const std::string& password, ForcedWrites forcedWrites)
 {
+    useLockFolderFor(connectionString);
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(credentials(status, user, password));
@@ -100,6 +102,7 @@ void createDatabase(const std::string& connectionString, const std::string& user
 
 void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password)
 {
+    useLockFolderFor(connectionString);
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(credentials(status, user, password));
