@@ -102,8 +102,10 @@ private:
     void parse()
     {
         // In place, as pugixml reads a file; the declaration is kept so that
-        // a DOCTYPE shows and can be refused.
-        const unsigned options = pugi::parse_default | pugi::parse_doctype;
+        // a DOCTYPE shows and can be refused. An element's text is kept as
+        // its value rather than a node of its own: half the nodes to make
+        // and to walk past.
+        const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_embed_pcdata;
         const pugi::xml_parse_result result = doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), options);
         if (!result) {
             // Parsing in place drops carriage returns but keeps the line feeds.
