@@ -117,6 +117,15 @@ void Connection::startTransaction()
     transaction_ = beginTransaction(TransIsolation::ReadCommitted);
 }
 
+void Connection::startSnapshotTransaction()
+{
+    ensureConnected();
+    if (transaction_)
+        throw DatabaseError("A transaction is already active");
+    endRetainedTransaction();
+    transaction_ = beginTransaction(TransIsolation::RepeatableRead, true);
+}
+
 void Connection::commit()
 {
     if (!transaction_)
@@ -192,9 +201,9 @@ Ref<Firebird::ITransaction> Connection::startShortTransaction()
     return beginTransaction(definition_->isolation);
 }
 
-Ref<Firebird::ITransaction> Connection::beginTransaction(TransIsolation isolation)
+Ref<Firebird::ITransaction> Connection::beginTransaction(TransIsolation isolation, bool readOnly)
 {
-    const std::vector<unsigned char> tpb = transactionParameters(*definition_, isolation);
+    const std::vector<unsigned char> tpb = transactionParameters(*definition_, isolation, readOnly);
     return callEngine({}, [&] {
         Status status;
         return Ref<Firebird::ITransaction>(

@@ -50,6 +50,9 @@ public:
     // Read committed with record versions whatever the definition's
     // isolation, which governs the connection's other transactions.
     void startTransaction();
+    // A read-only snapshot instead: every read in it sees the database as it
+    // stood when it began, whatever others commit meanwhile.
+    void startSnapshotTransaction();
     bool inTransaction() const { return transaction_ != nullptr; }
     // A failed commit leaves the transaction open for a rollback.
     void commit();
@@ -75,7 +78,7 @@ public:
 
 private:
     void attach(const ConnectionDefinition& definition);
-    Ref<Firebird::ITransaction> beginTransaction(TransIsolation isolation);
+    Ref<Firebird::ITransaction> beginTransaction(TransIsolation isolation, bool readOnly = false);
     void endRetainedTransaction() noexcept;
 
     std::string definitionName_;
