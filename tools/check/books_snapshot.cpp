@@ -1,0 +1,161 @@
+#include "check/books_snapshot.h"
+
+#include "data/firebird/connection.h"
+#include "notebatch/held_notes.h"
+#include "notebatchtoacc/voucher_builder.h"
+
+namespace nb::check {
+
+namespace {
+
+// One fetched row by column position, for the readers below to pick from.
+class FetchedRow : public RowSink {
+public:
+    explicit FetchedRow(std::function<void(const FetchedRow&)> each) : each_(std::move(each)) {}
+
+    bool isNull(std::size_t column) const { return nulls_[column]; }
+    std::string_view text(std::size_t column) const { return texts_[column]; }
+    std::optional<std::string_view> optionalText(std::size_t column) const
+    {
+        return nulls_[column] ? std::nullopt : std::optional<std::string_view>(texts_[column]);
+    }
+    std::optional<double> number(std::size_t column) const
+    {
+        return nulls_[column] ? std::nullopt : std::optional<double>(numbers_[column]);
+    }
+    bool flag(std::size_t column) const { return !nulls_[column] && numbers_[column] != 0; }
+
+    void columns(const std::vector<std::string>& names) override
+    {
+        nulls_.assign(names.size(), true);
+        texts_.assign(names.size(), {});
+        numbers_.assign(names.size(), 0);
+    }
+    void beginRow() override
+    {
+        std::fill(nulls_.begin(), nulls_.end(), true);
+        std::fill(texts_.begin(), texts_.end(), std::string_view());
+    }
+    void setNull(std::size_t) override {}
+    void setText(std::size_t column, std::string_view text) override
+    {
+        nulls_[column] = false;
+        texts_[column] = text;
+    }
+    void setInteger(std::size_t column, std::int64_t value) override { setFloat(column, static_cast<double>(value)); }
+    void setFloat(std::size_t column, double value) override
+    {
+        nulls_[column] = false;
+        numbers_[column] = value;
+    }
+    void endRow() override { each_(*this); }
+
+private:
+    std::function<void(const FetchedRow&)> each_;
+    std::vector<bool> nulls_;
+    std::vector<std::string_view> texts_;
+    std::vector<double> numbers_;
+};
+
+void fetch(SqlProvider& provider, const std::string& select, const std::vector<ProviderParam>& params,
+           std::function<void(const FetchedRow&)> each)
+{
+    FetchedRow row(std::move(each));
+    provider.fetchWithParams(select, params, row);
+}
+
+} // namespace
+
+BooksSnapshot::BooksSnapshot(fb::Connection& connection) : connection_(connection), provider_(connection)
+{
+    connection_.startSnapshotTransaction();
+}
+
+BooksSnapshot::~BooksSnapshot()
+{
+    try {
+        if (connection_.inTransaction())
+            connection_.rollback();
+    } catch (...) {
+        // A snapshot that wrote nothing ends with the attachment all the same.
+    }
+}
+
+void BooksSnapshot::headers(const std::function<void(const HeaderRow&)>& each)
+{
+    fetch(provider_,
+          "select m.MASTERBILLID, m.BILL_DATE, m.ACNT_ID, m.MAIN_ACCNO, m.TOTAL_COUNT, m.TOTAL_AMOUNT,\n"
+          "       m.TOTAL_CURRAMT, b.ACNT_ID, b.BANKSUB\n"
+          "  from NOTEBATCH_MASTER m left join BANK_ACCOUNT b on b.ACNT_ID = m.ACNT_ID",
+          {}, [&](const FetchedRow& r) {
+              each(HeaderRow{r.text(0), r.text(1), r.text(2), r.text(3), r.number(4), r.number(5), r.number(6),
+                             !r.isNull(7), r.text(8)});
+          });
+}
+
+void BooksSnapshot::lines(const std::function<void(const LineRow&)>& each)
+{
+    // The engine joins each line to its note. "c.CHK_TYPE = '1'" is the
+    // save's own test of a note in collection, with the engine's comparison.
+    fetch(provider_,
+          "select s.MASTERBILLID, s.CHK_ID, s.CHECKED, s.AMOUNT, s.CURRAMT,\n"
+          "       c.ID, c.TRNACNT_ID, c.CHK_TYPE, iif(c.CHK_TYPE = '1', 1, 0), c.ADVDATE, c.AMOUNT, c.CURRAMT\n"
+          "  from NOTEBATCH_SUB s left join CHKRCV c on c.ID = s.CHK_ID",
+          {}, [&](const FetchedRow& r) {
+              each(LineRow{r.text(0), r.text(1), r.text(2), r.number(3), r.number(4), !r.isNull(5), r.text(6),
+                           r.text(7), r.flag(8), r.optionalText(9), r.number(10), r.number(11)});
+          });
+}
+
+void BooksSnapshot::voucherLines(const std::function<void(const VoucherLineRow&)>& each)
+{
+    fetch(provider_,
+          "select a.MASTERBILLID, a.SOURCE_ID, a.ACC_NO, a.DEBIT, a.CREDIT, a.MEMO\n"
+          "  from ACC_MAIN a where a.SOURCE_FLAG = :SOURCE_FLAG",
+          {{"SOURCE_FLAG", std::string(voucher::kCashingSourceFlag)}}, [&](const FetchedRow& r) {
+              each(VoucherLineRow{r.text(0), r.text(1), r.text(2), r.number(3), r.number(4), r.text(5)});
+          });
+}
+
+void BooksSnapshot::voucherHeaders(const std::function<void(const VoucherHeaderRow&)>& each)
+{
+    fetch(provider_,
+          "select m.MASTERBILLID, m.SOURCE_ID, m.TOTAL_DEBIT, m.TOTAL_CREDIT,\n"
+          "       iif(exists(select 1 from ACC_MAIN a where a.MASTERBILLID = m.MASTERBILLID), 1, 0)\n"
+          "  from ACC_MAST m",
+          {}, [&](const FetchedRow& r) {
+              each(VoucherHeaderRow{r.text(0), r.text(1), r.number(2), r.number(3), r.flag(4)});
+          });
+}
+
+std::vector<CounterRow> BooksSnapshot::counters()
+{
+    std::vector<CounterRow> rows;
+    fetch(provider_, "select BILL_DATE, LAST_ID from TEMP_NOTEBATCHID", {}, [&](const FetchedRow& r) {
+        const std::optional<double> last = r.number(1);
+        rows.push_back({std::string(r.text(0)),
+                        last ? std::optional<std::int64_t>(static_cast<std::int64_t>(*last)) : std::nullopt});
+    });
+    return rows;
+}
+
+bool BooksSnapshot::hasVoucherDueTable()
+{
+    bool found = false;
+    fetch(provider_, "select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'NOTEBATCH_VOUCHER_DUE'", {},
+          [&](const FetchedRow&) { found = true; });
+    return found;
+}
+
+void BooksSnapshot::vouchersDue(const std::function<void(const VoucherDueRow&)>& each)
+{
+    fetch(provider_, "select MASTERBILLID, DUE_SINCE from NOTEBATCH_VOUCHER_DUE", {},
+          [&](const FetchedRow& r) { each(VoucherDueRow{r.text(0), r.text(1)}); });
+}
+
+bool BooksSnapshot::notesUniqueInLines()
+{
+    return nb::notesUniqueInLines(provider_);
+}
+
+} // namespace nb::check
