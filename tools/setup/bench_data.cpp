@@ -105,17 +105,49 @@ void checkpointNow(const BenchPlan& plan, std::int64_t row)
         plan.checkpoint();
 }
 
+// Inserts notes into CHKRCV, each deposited to an account as a type.
+class NoteInserter {
+public:
+    explicit NoteInserter(fb::Connection& connection)
+        : insert_(connection, "CHKRCV",
+                  {"ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "CURRAMT", "RATE", "TRNDATE",
+                   "TRNACNT_ID", "CHK_TYPE"})
+    {
+    }
+    void add(BenchNote n, const char* account, std::string type)
+    {
+        row_[0] = std::move(n.id);
+        row_[1] = std::move(n.customerId);
+        row_[2] = std::move(n.customerName);
+        row_[3] = std::move(n.due);
+        row_[4] = std::move(n.advance);
+        row_[5] = n.amount;
+        row_[6] = n.amount;
+        row_[7] = 1.0;
+        row_[8] = std::move(n.deposited);
+        row_[9] = std::string(account);
+        row_[10] = std::move(type);
+        insert_.add(row_);
+    }
+    std::int64_t finish()
+    {
+        insert_.finish();
+        return insert_.rowCount();
+    }
+
+private:
+    BulkInserter insert_;
+    std::vector<Value> row_ = std::vector<Value>(11);
+};
+
 void writeNotes(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
 {
     const std::int64_t candidates = plan.candidateNotes;
     TableTimer timer(timing, "CHKRCV");
-    BulkInserter insert(connection, "CHKRCV",
-                        {"ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "CURRAMT", "RATE",
-                         "TRNDATE", "TRNACNT_ID", "CHK_TYPE"});
+    NoteInserter insert(connection);
     // One left-out note per ten candidates: half due after the cashing date,
     // half of note type "2".
     const std::int64_t leftOut = candidates / 10;
-    std::vector<Value> row(11);
     for (std::int64_t i = 0; i < candidates + leftOut; ++i) {
         checkpointNow(plan, i);
         BenchNote n = benchNote(i);
@@ -126,21 +158,9 @@ void writeNotes(fb::Connection& connection, const BenchPlan& plan, std::ostream&
             else
                 type = "2";
         }
-        row[0] = std::move(n.id);
-        row[1] = std::move(n.customerId);
-        row[2] = std::move(n.customerName);
-        row[3] = std::move(n.due);
-        row[4] = std::move(n.advance);
-        row[5] = n.amount;
-        row[6] = n.amount;
-        row[7] = 1.0;
-        row[8] = std::move(n.deposited);
-        row[9] = std::string(kBenchAccountId);
-        row[10] = std::move(type);
-        insert.add(row);
+        insert.add(std::move(n), kBenchAccountId, std::move(type));
     }
-    insert.finish();
-    timer.done(insert.rowCount());
+    timer.done(insert.finish());
 }
 
 struct DocumentSlot {
@@ -270,31 +290,14 @@ void writeCashedNotes(fb::Connection& connection, const BenchPlan& plan, std::os
 {
     const DocumentLayout layout(plan.documents);
     TableTimer timer(timing, "CHKRCV (cashed)");
-    BulkInserter insert(connection, "CHKRCV",
-                        {"ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "CURRAMT", "RATE",
-                         "TRNDATE", "TRNACNT_ID", "CHK_TYPE"});
-    std::vector<Value> row(11);
+    NoteInserter insert(connection);
     for (std::int64_t d = 0; d < plan.documents; ++d) {
         checkpointNow(plan, d);
         const Day date = layout.slot(d).date;
-        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k) {
-            BenchNote n = cashedNote(d, k, plan.candidateNotes, date);
-            row[0] = std::move(n.id);
-            row[1] = std::move(n.customerId);
-            row[2] = std::move(n.customerName);
-            row[3] = std::move(n.due);
-            row[4] = std::move(n.advance);
-            row[5] = n.amount;
-            row[6] = n.amount;
-            row[7] = 1.0;
-            row[8] = std::move(n.deposited);
-            row[9] = std::string(kBenchDocumentAccountId);
-            row[10] = std::string("1");
-            insert.add(row);
-        }
+        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k)
+            insert.add(cashedNote(d, k, plan.candidateNotes, date), kBenchDocumentAccountId, "1");
     }
-    insert.finish();
-    timer.done(insert.rowCount());
+    timer.done(insert.finish());
 }
 
 // The vouchers of every tenth document, as the voucher builder writes them:
@@ -318,11 +321,15 @@ public:
             each(d, slot, voucher::voucherNumber(*voucher::voucherDatePrefix(dateText), sequence), dateText);
         }
     }
-    std::vector<Cents> credits(std::int64_t d, const DocumentSlot& slot) const
+    // The credit of each note, and their sum, the debit.
+    std::vector<Cents> credits(std::int64_t d, const DocumentSlot& slot, Cents& total) const
     {
         std::vector<Cents> amounts;
-        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k)
+        total = 0;
+        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k) {
             amounts.push_back(toCents(cashedNote(d, k, plan_.candidateNotes, slot.date).amount));
+            total += amounts.back();
+        }
         return amounts;
     }
 
@@ -341,8 +348,7 @@ void writeVouchers(fb::Connection& connection, const BenchPlan& plan, std::ostre
         vouchers.forEach([&](std::int64_t d, const DocumentSlot& slot, const std::string& number,
                              const std::string& date) {
             Cents total = 0;
-            for (const Cents credit : vouchers.credits(d, slot))
-                total += credit;
+            vouchers.credits(d, slot, total);
             const std::string document = documentNumber(slot.date, slot.sequence);
             insert.add({number, date, fromCents(total), fromCents(total),
                         voucher::voucherMemo(document, kBenchBankName), document});
@@ -359,10 +365,8 @@ void writeVouchers(fb::Connection& connection, const BenchPlan& plan, std::ostre
                          const std::string& date) {
         const std::string document = documentNumber(slot.date, slot.sequence);
         const std::string memo = voucher::voucherMemo(document, kBenchBankName);
-        const std::vector<Cents> credits = vouchers.credits(d, slot);
         Cents total = 0;
-        for (const Cents credit : credits)
-            total += credit;
+        const std::vector<Cents> credits = vouchers.credits(d, slot, total);
         const auto line = [&](std::int64_t lineNo, const std::string& account, Cents debit, Cents credit,
                               const std::string& lineMemo) {
             insert.add({number, lineNo, date, account, fromCents(debit), fromCents(credit), lineMemo, document,
