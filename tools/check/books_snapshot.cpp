@@ -4,6 +4,8 @@
 #include "notebatch/held_notes.h"
 #include "notebatchtoacc/voucher_builder.h"
 
+#include <algorithm>
+
 namespace nb::check {
 
 namespace {

@@ -21,11 +21,6 @@ bool isCashingVoucherNumber(const std::string& number)
     return prefix && number.starts_with(*prefix) && voucher::voucherSequence(number, *prefix);
 }
 
-bool byNote(const std::string& a, const std::string& b)
-{
-    return voucher::creditMemoKey(a) < voucher::creditMemoKey(b);
-}
-
 // The note a credit memo names, for the report.
 std::string creditedNote(const std::string& memo)
 {
@@ -34,6 +29,14 @@ std::string creditedNote(const std::string& memo)
 }
 
 } // namespace
+
+// Orders credits by the note their memo names, and finds them by a note.
+struct VoucherBook::ByNote {
+    static std::string_view note(const Credit& credit) { return voucher::creditMemoKey(credit.memo); }
+    bool operator()(const Credit& a, const Credit& b) const { return note(a) < note(b); }
+    bool operator()(const Credit& a, std::string_view b) const { return note(a) < b; }
+    bool operator()(std::string_view a, const Credit& b) const { return a < note(b); }
+};
 
 void VoucherBook::addLine(const VoucherLineRow& row)
 {
@@ -58,8 +61,7 @@ void VoucherBook::addLine(const VoucherLineRow& row)
 void VoucherBook::linkDocuments()
 {
     for (auto& [number, voucher] : vouchers_) {
-        std::sort(voucher.creditLines.begin(), voucher.creditLines.end(),
-                  [](const Credit& a, const Credit& b) { return byNote(a.memo, b.memo); });
+        std::sort(voucher.creditLines.begin(), voucher.creditLines.end(), ByNote());
         if (Document* document = documents_.find(voucher.document))
             document->vouchers.push_back(number);
     }
@@ -112,13 +114,8 @@ void VoucherBook::matchNote(const std::string& documentNo, const Document& docum
     const std::string_view key = note.substr(0, note.find(' '));
     for (const std::string& number : document.vouchers) {
         Voucher& voucher = vouchers_.at(number);
-        auto [first, last] = std::equal_range(
-            voucher.creditLines.begin(), voucher.creditLines.end(), key, [](const auto& a, const auto& b) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Credit>)
-                    return voucher::creditMemoKey(a.memo) < b;
-                else
-                    return a < voucher::creditMemoKey(b.memo);
-            });
+        const auto [first, last] =
+            std::equal_range(voucher.creditLines.begin(), voucher.creditLines.end(), key, ByNote());
         const auto credit = std::find_if(first, last, [&](const Credit& c) {
             return !c.matched && voucher::isCreditMemoOf(c.memo, note);
         });

@@ -50,6 +50,7 @@ private:
         bool hasHeader = false;
     };
 
+    struct ByNote;
     void checkVoucher(const std::string& number, const Voucher& voucher);
 
     CheckReport& report_;
