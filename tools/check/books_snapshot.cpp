@@ -1,5 +1,7 @@
 #include "check/books_snapshot.h"
 
+#include "check/fetched_row.h"
+
 #include "data/firebird/connection.h"
 #include "notebatch/held_notes.h"
 #include "notebatchtoacc/voucher_builder.h"
@@ -10,60 +12,29 @@ namespace nb::check {
 
 namespace {
 
-// One fetched row by column position, for the readers below to pick from.
-class FetchedRow : public RowSink {
+// Hands each row of a streamed fetch to `each`.
+class RowStream : public RowSink {
 public:
-    explicit FetchedRow(std::function<void(const FetchedRow&)> each) : each_(std::move(each)) {}
+    explicit RowStream(std::function<void(const FetchedRow&)> each) : each_(std::move(each)) {}
 
-    bool isNull(std::size_t column) const { return nulls_[column]; }
-    std::string_view text(std::size_t column) const { return texts_[column]; }
-    std::optional<std::string_view> optionalText(std::size_t column) const
-    {
-        return nulls_[column] ? std::nullopt : std::optional<std::string_view>(texts_[column]);
-    }
-    std::optional<double> number(std::size_t column) const
-    {
-        return nulls_[column] ? std::nullopt : std::optional<double>(numbers_[column]);
-    }
-    bool flag(std::size_t column) const { return !nulls_[column] && numbers_[column] != 0; }
-
-    void columns(const std::vector<std::string>& names) override
-    {
-        nulls_.assign(names.size(), true);
-        texts_.assign(names.size(), {});
-        numbers_.assign(names.size(), 0);
-    }
-    void beginRow() override
-    {
-        std::fill(nulls_.begin(), nulls_.end(), true);
-        std::fill(texts_.begin(), texts_.end(), std::string_view());
-    }
+    void columns(const std::vector<std::string>& names) override { row_.resize(names.size()); }
+    void beginRow() override { row_.clear(); }
     void setNull(std::size_t) override {}
-    void setText(std::size_t column, std::string_view text) override
-    {
-        nulls_[column] = false;
-        texts_[column] = text;
-    }
-    void setInteger(std::size_t column, std::int64_t value) override { setFloat(column, static_cast<double>(value)); }
-    void setFloat(std::size_t column, double value) override
-    {
-        nulls_[column] = false;
-        numbers_[column] = value;
-    }
-    void endRow() override { each_(*this); }
+    void setText(std::size_t column, std::string_view text) override { row_.text(column, text); }
+    void setInteger(std::size_t column, std::int64_t value) override { row_.whole(column, value); }
+    void setFloat(std::size_t column, double value) override { row_.floating(column, value); }
+    void endRow() override { each_(row_); }
 
 private:
     std::function<void(const FetchedRow&)> each_;
-    std::vector<bool> nulls_;
-    std::vector<std::string_view> texts_;
-    std::vector<double> numbers_;
+    FetchedRow row_;
 };
 
 void fetch(SqlProvider& provider, const std::string& select, const std::vector<ProviderParam>& params,
            std::function<void(const FetchedRow&)> each)
 {
-    FetchedRow row(std::move(each));
-    provider.fetchWithParams(select, params, row);
+    RowStream stream(std::move(each));
+    provider.fetchWithParams(select, params, stream);
 }
 
 } // namespace
@@ -83,15 +54,19 @@ BooksSnapshot::~BooksSnapshot()
     }
 }
 
+void BooksSnapshot::bankAccounts(const std::function<void(const BankAccountRow&)>& each)
+{
+    fetch(provider_, "select ACNT_ID, BANKSUB from BANK_ACCOUNT", {},
+          [&](const FetchedRow& r) { each(BankAccountRow{r.text(0), r.text(1)}); });
+}
+
 void BooksSnapshot::headers(const std::function<void(const HeaderRow&)>& each)
 {
     fetch(provider_,
-          "select m.MASTERBILLID, m.BILL_DATE, m.ACNT_ID, m.MAIN_ACCNO, m.TOTAL_COUNT, m.TOTAL_AMOUNT,\n"
-          "       m.TOTAL_CURRAMT, b.ACNT_ID, b.BANKSUB\n"
-          "  from NOTEBATCH_MASTER m left join BANK_ACCOUNT b on b.ACNT_ID = m.ACNT_ID",
+          "select MASTERBILLID, BILL_DATE, ACNT_ID, MAIN_ACCNO, TOTAL_COUNT, TOTAL_AMOUNT, TOTAL_CURRAMT\n"
+          "  from NOTEBATCH_MASTER",
           {}, [&](const FetchedRow& r) {
-              each(HeaderRow{r.text(0), r.text(1), r.text(2), r.text(3), r.number(4), r.number(5), r.number(6),
-                             !r.isNull(7), r.text(8)});
+              each(HeaderRow{r.text(0), r.text(1), r.text(2), r.text(3), r.number(4), r.number(5), r.number(6)});
           });
 }
 
@@ -104,8 +79,12 @@ void BooksSnapshot::lines(const std::function<void(const LineRow&)>& each)
           "       c.ID, c.TRNACNT_ID, c.CHK_TYPE, iif(c.CHK_TYPE = '1', 1, 0), c.ADVDATE, c.AMOUNT, c.CURRAMT\n"
           "  from NOTEBATCH_SUB s left join CHKRCV c on c.ID = s.CHK_ID",
           {}, [&](const FetchedRow& r) {
-              each(LineRow{r.text(0), r.text(1), r.text(2), r.number(3), r.number(4), !r.isNull(5), r.text(6),
-                           r.text(7), r.flag(8), r.optionalText(9), r.number(10), r.number(11)});
+              LineRow line{r.text(0), r.text(1), r.text(2), r.number(3), r.number(4), nullptr};
+              const NoteRow note{r.text(5),        r.text(6),   r.text(7),   r.flag(8),
+                                 r.optionalText(9), r.number(10), r.number(11)};
+              if (!r.isNull(5))
+                  line.listed = &note;
+              each(line);
           });
 }
 

@@ -18,6 +18,11 @@ namespace nb::check {
 // Rows as the checks read them. Their texts stay valid only while the row
 // is being handled; a null text reads as empty.
 
+struct BankAccountRow {
+    std::string_view id;
+    std::string_view ledgerAccount;  // BANKSUB
+};
+
 struct HeaderRow {
     std::string_view number;
     std::string_view billDate;
@@ -26,8 +31,17 @@ struct HeaderRow {
     std::optional<double> totalCount;
     std::optional<double> totalAmount;
     std::optional<double> totalLocal;
-    bool bankAccountFound = false;
-    std::string_view bankLedgerAccount;  // BANK_ACCOUNT.BANKSUB
+};
+
+// A note of CHKRCV.
+struct NoteRow {
+    std::string_view id;
+    std::string_view account;   // TRNACNT_ID
+    std::string_view type;      // CHK_TYPE
+    bool inCollection = false;  // of the type the save takes
+    std::optional<std::string_view> advanceDate;
+    std::optional<double> amount;
+    std::optional<double> localAmount;
 };
 
 // A stored line and, where CHKRCV holds it, its note.
@@ -37,13 +51,7 @@ struct LineRow {
     std::string_view mark;
     std::optional<double> amount;
     std::optional<double> localAmount;
-    bool noteFound = false;
-    std::string_view noteAccount;   // TRNACNT_ID
-    std::string_view noteType;      // CHK_TYPE
-    bool inCollection = false;      // of the type the save takes
-    std::optional<std::string_view> noteAdvanceDate;
-    std::optional<double> noteAmount;
-    std::optional<double> noteLocalAmount;
+    const NoteRow* listed = nullptr;
 };
 
 // An ACC_MAIN row of a cashing document's voucher.
@@ -85,7 +93,9 @@ public:
     BooksSnapshot(const BooksSnapshot&) = delete;
     BooksSnapshot& operator=(const BooksSnapshot&) = delete;
 
+    void bankAccounts(const std::function<void(const BankAccountRow&)>& each);
     void headers(const std::function<void(const HeaderRow&)>& each);
+    // Every line, each with its note.
     void lines(const std::function<void(const LineRow&)>& each);
     void voucherLines(const std::function<void(const VoucherLineRow&)>& each);
     void voucherHeaders(const std::function<void(const VoucherHeaderRow&)>& each);

@@ -36,8 +36,9 @@ CheckReport checkBooks(fb::Connection& connection)
     BooksSnapshot snapshot(connection);
 
     // The headers and the vouchers are held; the lines, by far the most
-    // rows, stream past them once.
+    // rows, stream past them once beside their notes.
     DocumentBook documents(report);
+    snapshot.bankAccounts([&](const BankAccountRow& row) { documents.addBankAccount(row); });
     snapshot.headers([&](const HeaderRow& row) { documents.addHeader(row); });
     VoucherBook vouchers(report, documents);
     snapshot.voucherLines([&](const VoucherLineRow& row) { vouchers.addLine(row); });
@@ -46,7 +47,7 @@ CheckReport checkBooks(fb::Connection& connection)
     snapshot.lines([&](const LineRow& row) {
         const DocumentBook::CountedLine line = documents.addLine(row);
         if (line.marked && line.local && !line.document->vouchers.empty())
-            vouchers.matchNote(std::string(row.document), *line.document, row.note, *line.local);
+            vouchers.matchNote(*line.number, *line.document, row.note, *line.local);
     });
     documents.finish();
     vouchers.finish();

@@ -18,12 +18,18 @@ std::string quantity(std::optional<double> count)
 
 } // namespace
 
+void DocumentBook::addBankAccount(const BankAccountRow& row)
+{
+    bankLedgerAccounts_.emplace(text(row.id), text(row.ledgerAccount));
+}
+
 void DocumentBook::addHeader(const HeaderRow& row)
 {
     Document document;
     document.billDate = row.billDate;
     document.accountId = row.accountId;
-    document.bankLedgerAccount = row.bankAccountFound ? row.bankLedgerAccount : row.ledgerAccount;
+    const auto bank = bankLedgerAccounts_.find(row.accountId);
+    document.bankLedgerAccount = bank != bankLedgerAccounts_.end() ? bank->second : text(row.ledgerAccount);
     document.totalCount = row.totalCount;
     document.totalAmount = row.totalAmount;
     document.totalLocal = row.totalLocal;
@@ -44,46 +50,46 @@ DocumentBook::CountedLine DocumentBook::addLine(const LineRow& row)
     ++document.lines;
     // Only the lines a document cashes count, as in its totals and its save.
     if (!isMarked(text(row.mark)))
-        return {&document, false, std::nullopt};
+        return {&document, &at->first, false, std::nullopt};
     ++document.marked;
     const std::optional<Cents> local = storedCents(row.localAmount);
     document.amount.add(storedCents(row.amount));
     document.local.add(local);
     checkAgainstNote(at->first, document, row);
-    return {&document, true, local};
+    return {&document, &at->first, true, local};
 }
 
-void DocumentBook::checkAgainstNote(const std::string_view number, const Document& document, const LineRow& row)
+void DocumentBook::checkAgainstNote(const std::string& number, const Document& document, const LineRow& line)
 {
     // The texts are made only for a finding: most lines have none.
-    const auto on = [&] { return "note " + text(row.note) + " on document " + text(number); };
-    if (!row.noteFound) {
-        report_.add(FindingKind::LineNoteMissing, text(number),
-                    "document " + text(number) + " cashes note " + text(row.note) + ", which CHKRCV does not hold");
+    const auto on = [&] { return "note " + text(line.note) + " on document " + number; };
+    if (!line.listed) {
+        report_.add(FindingKind::LineNoteMissing, number,
+                    "document " + number + " cashes note " + text(line.note) + ", which CHKRCV does not hold");
         return;
     }
-    if (row.noteAccount != document.accountId)
-        report_.add(FindingKind::LineNoteOfAnotherAccount, text(number),
-                    on() + " was deposited to bank account " + text(row.noteAccount) + ", the document's is "
+    const NoteRow& row = *line.listed;
+    if (row.account != document.accountId)
+        report_.add(FindingKind::LineNoteOfAnotherAccount, number,
+                    on() + " was deposited to bank account " + text(row.account) + ", the document's is "
                         + document.accountId);
     if (!row.inCollection)
-        report_.add(FindingKind::LineNoteOfWrongType, text(number),
-                    on() + " is of type '" + text(row.noteType) + "', not a note in collection ('1')");
+        report_.add(FindingKind::LineNoteOfWrongType, number,
+                    on() + " is of type '" + text(row.type) + "', not a note in collection ('1')");
     // As the save asks: due on or before the document's date.
-    if (!row.noteAdvanceDate || *row.noteAdvanceDate > document.billDate)
-        report_.add(FindingKind::LineNoteDueAfterDocument, text(number),
-                    on() + " is due " + (row.noteAdvanceDate ? text(*row.noteAdvanceDate) : "on no date")
+    if (!row.advanceDate || *row.advanceDate > document.billDate)
+        report_.add(FindingKind::LineNoteDueAfterDocument, number,
+                    on() + " is due " + (row.advanceDate ? text(*row.advanceDate) : "on no date")
                         + ", after the document's date " + document.billDate);
     const auto disagree = [](std::optional<double> stored, std::optional<double> listed) {
         const std::optional<Cents> a = storedCents(stored);
         return !a || a != storedCents(listed);
     };
-    if (disagree(row.amount, row.noteAmount) || disagree(row.localAmount, row.noteLocalAmount))
-        report_.add(FindingKind::LineAmounts, text(number),
-                    on() + " holds amount " + moneyText(storedCents(row.amount)) + ", local "
-                        + moneyText(storedCents(row.localAmount)) + "; CHKRCV has "
-                        + moneyText(storedCents(row.noteAmount)) + ", local "
-                        + moneyText(storedCents(row.noteLocalAmount)));
+    if (disagree(line.amount, row.amount) || disagree(line.localAmount, row.localAmount))
+        report_.add(FindingKind::LineAmounts, number,
+                    on() + " holds amount " + moneyText(storedCents(line.amount)) + ", local "
+                        + moneyText(storedCents(line.localAmount)) + "; CHKRCV has "
+                        + moneyText(storedCents(row.amount)) + ", local " + moneyText(storedCents(row.localAmount)));
 }
 
 void DocumentBook::finish()

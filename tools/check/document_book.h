@@ -3,6 +3,7 @@
 #include "check/books_snapshot.h"
 #include "check/findings.h"
 #include "check/stored_money.h"
+#include "check/text_hash.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace nb::check {
@@ -34,13 +34,15 @@ struct Document {
     std::vector<std::string> vouchers;
 };
 
-// The documents of the books, checked line by line as the lines stream past:
-// each marked line against its note by the save's own rules, and each
-// header's totals against its marked lines, to the cent.
+// The documents of the books, checked as their lines stream past: each
+// marked line against its note by the save's own rules, and each header's
+// totals against its marked lines, to the cent.
 class DocumentBook {
 public:
     explicit DocumentBook(CheckReport& report) : report_(report) {}
 
+    void addBankAccount(const BankAccountRow& row);
+    // Every bank account first: a header takes its account's ledger account.
     void addHeader(const HeaderRow& row);
 
     // A stored line, counted into its document and checked against its note.
@@ -48,6 +50,7 @@ public:
     // amount; nothing for a line without a header.
     struct CountedLine {
         Document* document = nullptr;
+        const std::string* number = nullptr;
         bool marked = false;
         std::optional<Cents> local;
     };
@@ -64,14 +67,11 @@ public:
     void forEachDocument(const std::function<void(const std::string&, Document&)>& each);
 
 private:
-    void checkAgainstNote(const std::string_view number, const Document& document, const LineRow& row);
+    void checkAgainstNote(const std::string& number, const Document& document, const LineRow& row);
 
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     CheckReport& report_;
-    std::unordered_map<std::string, Document, Hash, std::equal_to<>> documents_;
+    TextMap<std::string> bankLedgerAccounts_;
+    TextMap<Document> documents_;
     std::map<std::string, std::int64_t, std::less<>> linesWithoutHeader_;
 };
 

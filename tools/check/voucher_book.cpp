@@ -40,7 +40,7 @@ struct VoucherBook::ByNote {
 
 void VoucherBook::addLine(const VoucherLineRow& row)
 {
-    auto at = vouchers_.find(text(row.voucher));
+    auto at = vouchers_.find(row.voucher);
     if (at == vouchers_.end()) {
         at = vouchers_.emplace(text(row.voucher), Voucher()).first;
         at->second.document = row.document;

@@ -4,10 +4,10 @@
 #include "check/document_book.h"
 #include "check/findings.h"
 #include "check/stored_money.h"
+#include "check/text_hash.h"
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace nb::check {
@@ -55,7 +55,7 @@ private:
 
     CheckReport& report_;
     DocumentBook& documents_;
-    std::unordered_map<std::string, Voucher> vouchers_;
+    TextMap<Voucher> vouchers_;
 };
 
 } // namespace nb::check
