@@ -280,8 +280,9 @@ const std::vector<FindingCase>& findingCases()
     return cases;
 }
 
-class SpoiltBooksTest : public testing::TestWithParam<FindingCase> {
+class SpoiltBooksTest : public testing::Test {
 protected:
+    // Made once for the suite: the books take a while to spoil.
     static void SetUpTestSuite() { books_ = std::make_unique<SpoiltBooks>(); }
     static void TearDownTestSuite() { books_.reset(); }
     static std::unique_ptr<SpoiltBooks> books_;
@@ -289,23 +290,22 @@ protected:
 
 std::unique_ptr<SpoiltBooks> SpoiltBooksTest::books_;
 
-TEST_P(SpoiltBooksTest, NamesTheFinding)
+TEST_F(SpoiltBooksTest, NamesEachFinding)
 {
-    const FindingCase& c = GetParam();
-    const std::string subject = c.ofVoucher ? books_->voucherOf.at(c.subject) : c.subject;
-    const Reported* found = nullptr;
-    for (const Reported& finding : books_->report.findings)
-        if (finding.kind == c.kind && finding.subject == subject)
-            found = &finding;
-    ASSERT_NE(found, nullptr) << c.kind << " " << subject << " not in\n" << books_->json.out;
-    EXPECT_TRUE(contains(found->text, c.says)) << found->text;
-    // The text output has the same line.
-    EXPECT_TRUE(contains(books_->text.out, std::string(c.kind) + " " + subject + ": " + found->text))
-        << books_->text.out;
+    for (const FindingCase& c : findingCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string subject = c.ofVoucher ? books_->voucherOf.at(c.subject) : c.subject;
+        const Reported* found = nullptr;
+        for (const Reported& finding : books_->report.findings)
+            if (finding.kind == c.kind && finding.subject == subject)
+                found = &finding;
+        ASSERT_NE(found, nullptr) << c.kind << " " << subject << " not in\n" << books_->json.out;
+        EXPECT_TRUE(contains(found->text, c.says)) << found->text;
+        // The text output has the same line.
+        EXPECT_TRUE(contains(books_->text.out, std::string(c.kind) + " " + subject + ": " + found->text))
+            << books_->text.out;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(OneOfEach, SpoiltBooksTest, testing::ValuesIn(findingCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpoiltBooksTest, EndsWithOneAndCountsNoInformation)
 {
