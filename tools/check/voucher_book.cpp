@@ -74,7 +74,7 @@ void VoucherBook::linkDocuments()
             names += " " + voucher;
         report_.add(FindingKind::VoucherTwice, number,
                     "document " + number + " has " + std::to_string(document.vouchers.size())
-                        + " vouchers, each crediting its notes:" + names);
+                        + " vouchers, which book its notes more than once:" + names);
     });
 }
 
