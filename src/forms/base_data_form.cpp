@@ -38,8 +38,23 @@ void BaseDataForm::Timer1Timer()
 
 void BaseDataForm::DataSource1StateChange()
 {
-    if (auto text = stateLineText(DataSource1.state()))
-        bsSkinStatusPanel1.setText(*text);
+    if (auto text = stateLineText(DataSource1.state())) {
+        stateText_ = std::move(*text);
+        showStateLine();
+    }
+}
+
+void BaseDataForm::setStateLineNote(std::string note)
+{
+    if (note == stateLineNote_)
+        return;
+    stateLineNote_ = std::move(note);
+    showStateLine();
+}
+
+void BaseDataForm::showStateLine()
+{
+    bsSkinStatusPanel1.setText(stateLineNote_.empty() ? stateText_ : stateText_ + "　" + stateLineNote_);
 }
 
 void BaseDataForm::clickButton(std::string_view buttonName)

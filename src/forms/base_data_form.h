@@ -42,6 +42,10 @@ public:
     void executeAction(std::string_view actionName);
     bool isButtonEnabled(std::string_view buttonName) const;
 
+    // A note after the state on the state line, about what is current in
+    // the window; empty for none.
+    void setStateLineNote(std::string note);
+
     // --- Rights ---
     int CheckRight(std::string_view column) const;
     // Shows "權限不足...!" and aborts silently unless the right is granted.
@@ -68,6 +72,7 @@ public:
 
 private:
     void DataSource1StateChange();
+    void showStateLine();
     void runClickHandler(std::string_view buttonName);
 
     std::string componentName_;
@@ -75,6 +80,8 @@ private:
     UserInterface& ui_;
     std::string hostDir_;
     Subscription stateChange_;
+    std::string stateText_;
+    std::string stateLineNote_;
 };
 
 } // namespace nb

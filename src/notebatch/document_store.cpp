@@ -95,6 +95,7 @@ std::string normalisedDate(const std::string& text, const DateSettings& settings
 DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
                              const Clock& clock)
     : connection_(writeConnection), queries_(queries), notesReader_(writeConnection), settings_(settings), clock_(clock)
+    , voucherDue_(writeConnection, settings)
 {
 }
 
@@ -128,7 +129,7 @@ std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet&
     return marked;
 }
 
-void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
+void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew, bool voucherLinkOn)
 {
     requireNoOpenTransaction();
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
@@ -152,6 +153,10 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
             holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
         checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
     }
+    // Whether the voucher must be built again: asked before the rewrite,
+    // as it compares the document with what is stored.
+    if (voucherLinkOn)
+        voucherDue_.record(header, lines, isNew);
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
                 documentNo);
@@ -375,6 +380,7 @@ void DocumentStore::remove(const std::string& documentNo)
     runOnce(queries_.lineDelete, {"DELETE FROM NOTEBATCH_Sub WHERE MASTERBILLID = :MASTERBILLID"}, documentNo);
     runOnce(queries_.lineDelete, {"delete FROM ACC_MAIN ", " WHERE SOURCE_ID = :MASTERBILLID", " and SOURCE_FLAG = 'T' "},
             documentNo);
+    voucherDue_.forget(documentNo);
     transaction.commit();
 }
 

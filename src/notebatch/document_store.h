@@ -2,6 +2,7 @@
 
 #include "data/sql_provider.h"
 #include "notebatch/due_notes.h"
+#include "notebatch/voucher_due_on_save.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
@@ -49,11 +50,17 @@ public:
     // account take turns, and a database made by this version keeps each
     // note on one document itself, so two documents never take the same
     // note at once.
+    // With the accounting link on, the same transaction marks the voucher
+    // to be built again where the save leaves it stale or owed.
     // Raises on any failure, after rolling back.
-    void save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
+    void save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew, bool voucherLinkOn);
 
-    // Removes the document's header, lines and its voucher rows in ACC_MAIN.
+    // Removes the document's header, lines, its voucher rows in ACC_MAIN
+    // and its mark of a voucher owed.
     void remove(const std::string& documentNo);
+
+    // Whether the database keeps the marks of vouchers to be built again.
+    bool keepsVoucherMarks() { return voucherDue_.kept(); }
 
 private:
     struct MarkedLine;
@@ -74,6 +81,7 @@ private:
     SqlProvider notesReader_;
     const DateSettings& settings_;
     const Clock& clock_;
+    VoucherDueOnSave voucherDue_;
 };
 
 // A line counts as marked when its mark text begins with "T".

@@ -34,7 +34,9 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , settings_(env_.hostDir, ComponentName)
     , numbering_(SQLConnection2, SQL_ID)
     , store_(SQLConnection2, {SQLQuery2, SQLQuery3, SQL_Master, SQL_Sub}, env_.dateSettings, env_.clock)
-    , voucherLink_(SQLQuery1, SQLQuery9, env_.ui, env_.hostDir, env_.startProgram, env_.startWatchedProgram)
+    , voucherLink_(SQLQuery1, SQLQuery9, SQLConnection2, env_.ui, env_.hostDir, env_.startProgram,
+                   env_.startWatchedProgram)
+    , shownMarks_(SQLConnection1)
 {
     CheckBox1.setChecked(true);
     wireRules();
@@ -161,8 +163,14 @@ void NoteBatchForm::ShowVoucher()
 {
     shownDocumentNo_ = headerText("MASTERBILLID");
     const Voucher voucher = findVoucher(SQL_ACC, shownDocumentNo_);
+    // A stale voucher keeps its number, which the viewer opens.
+    const bool due = shownMarks_.isDue(shownDocumentNo_);
     ED_SourceID.setText(voucher.number);
-    ED_SourceMark.setText(voucher.memo);
+    ED_SourceMark.setText(!due                   ? voucher.memo
+                          : voucher.number.empty() ? "傳票尚未產生，需重新拋轉"
+                                                   : "傳票與單據不符，需重新拋轉");
+    ED_SourceID.setAlerting(due && !voucher.number.empty());
+    ED_SourceMark.setAlerting(due);
 }
 
 bool NoteBatchForm::beginHeaderEdit()

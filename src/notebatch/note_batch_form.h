@@ -82,19 +82,26 @@ public:
     // grid's current column.
     void bsSkinDBGrid1CellClick(const std::string& columnField);
     void bsSkinDBGrid1KeyDown(int key, const std::string& columnField);
+    // Why the line at `row` cannot be ticked: its note is on another stored
+    // document. Empty for any other line.
+    std::string heldLineNotice(std::size_t row) const;
 
     // --- Numbering, saving and deleting ---
     void CDS_NoteBatchMasterBeforePost(DataSet& header);
     void CDS_NoteBatchMasterAfterPost(DataSet& header);
     void CDS_NoteBatchMasterBeforeDelete(DataSet& header);
-    void SaveDocument();
+    // False when the save failed and the clerk was told why.
+    bool SaveDocument();
 
     // --- Voucher link ---
     void SyncVoucher();
     void SpeedButton8Click() { SyncVoucher(); }
+    // The voucher fields: the voucher as it is, one that no longer matches
+    // its document shown as such, or a voucher owed.
     void ShowVoucher();
     // The builder started for `documentNo` has ended: its voucher shows if
-    // that document is still the current one.
+    // that document is still the current one, and the clerk is warned when
+    // the builder left the voucher stale or unmade.
     void voucherBuilderEnded(const std::string& documentNo);
 
     // --- Voucher viewer, printing and document search ---
@@ -149,6 +156,8 @@ private:
     void registerForm();
     void reloadLines();
     void showDepartmentName(const std::string& depNo);
+    void showCurrentLineNotice();
+    void tellOnceThatVoucherMarksAreNotKept();
 
     NoteBatchEnvironment env_;
     WorkstationSettings settings_;
@@ -156,6 +165,10 @@ private:
     DocumentNumbering numbering_;
     DocumentStore store_;
     VoucherLink voucherLink_;
+    // Which documents owe a voucher, read for the voucher fields.
+    VoucherDueTable shownMarks_;
+    bool toldMarksNotKept_ = false;
+    Subscription lineDataChange_;
     bool postingNewDocument_ = false;
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.

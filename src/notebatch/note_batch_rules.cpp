@@ -31,6 +31,7 @@ void NoteBatchForm::wireRules()
     };
     CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
     CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
+    lineDataChange_ = DataSource2.onDataChange([this](Field*) { showCurrentLineNotice(); });
     voucherLink_.onBuilderEnded = [this](const std::string& documentNo) { voucherBuilderEnded(documentNo); };
 }
 
@@ -141,6 +142,21 @@ void NoteBatchForm::bsSkinDBGrid1KeyDown(int key, const std::string& columnField
         toggleCurrentMark(columnField);
 }
 
+std::string NoteBatchForm::heldLineNotice(std::size_t row) const
+{
+    const DataSet& lines = CDS_NoteBatchSub;
+    if (!lines.active() || row >= lines.recordCount())
+        return {};
+    const std::optional<std::string> holder = holderInMemo(lines.textAt(row, lines.fieldByName("REMARK").index()));
+    return holder ? heldNoteMessage(lines.textAt(row, lines.fieldByName("CHK_ID").index()), *holder) : std::string();
+}
+
+void NoteBatchForm::showCurrentLineNotice()
+{
+    const DataSet& lines = CDS_NoteBatchSub;
+    setStateLineNote(lines.active() && !lines.isEmpty() ? heldLineNotice(lines.currentRow()) : std::string());
+}
+
 void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
 {
     if (columnField != "CHECKED")
@@ -187,16 +203,20 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
 {
-    SaveDocument();
-    SyncVoucher();
+    // After a failed save the voucher stays as it was: neither built from
+    // a document the database does not hold nor removed.
+    if (SaveDocument())
+        SyncVoucher();
+    else
+        ShowVoucher();
 }
 
-void NoteBatchForm::SaveDocument()
+bool NoteBatchForm::SaveDocument()
 {
     const std::string number = headerText("MASTERBILLID");
     const bool isNew = postingNewDocument_ || neverStored_.count(number) > 0;
     try {
-        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew);
+        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew, CheckBox1.checked());
         neverStored_.erase(number);
     } catch (const std::logic_error&) {
         throw;
@@ -206,7 +226,20 @@ void NoteBatchForm::SaveDocument()
         // The fixed first line, then why: the note and the document holding
         // it, or the database's own words.
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());
+        return false;
     }
+    if (CheckBox1.checked())
+        tellOnceThatVoucherMarksAreNotKept();
+    return true;
+}
+
+void NoteBatchForm::tellOnceThatVoucherMarksAreNotKept()
+{
+    if (toldMarksNotKept_ || store_.keepsVoucherMarks())
+        return;
+    toldMarksNotKept_ = true;
+    showWarning(ui(), "此資料庫無法記錄需重新拋轉的傳票：修改過的兌現單，其傳票與單據不符時不會標示。\n"
+                      "請系統管理員執行 notebatch-setup --upgrade-database。");
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)
@@ -226,11 +259,11 @@ void NoteBatchForm::SyncVoucher()
 
 void NoteBatchForm::voucherBuilderEnded(const std::string& documentNo)
 {
-    if (!CDS_NoteBatchMaster.active() || headerText("MASTERBILLID") != documentNo)
-        return;
     // Heard of outside any handler of the window: its error box is here.
     try {
-        ShowVoucher();
+        if (CDS_NoteBatchMaster.active() && headerText("MASTERBILLID") == documentNo)
+            ShowVoucher();
+        voucherLink_.warnIfStillDue(documentNo);
     } catch (const std::exception& e) {
         ui().showError(e.what());
     }

@@ -203,29 +203,40 @@ TEST_F(SaveTest, ARewriteReplacesTheLinesAndKeepsWhatTheModuleNeverSets)
     EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), kept);
 }
 
-TEST_F(SaveTest, AFailedRewriteKeepsTheStoredDocumentAndStillRunsTheVoucherLink)
+class FailedSaveTest : public SaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAlone)
 {
     ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N3", "T", 300}});
     ws.sql("update NOTEBATCH_SUB set EXPDATE = '' where CHK_ID = 'N3'");
     ws.sql("update NOTEBATCH_MASTER set NOTE = 'before'");
+    for (int line = 1; line <= 2; ++line)
+        ws.sql("insert into ACC_MAIN (MASTERBILLID, LINE_NO, SOURCE_ID, SOURCE_FLAG) values "
+               "('V1', :L, '202404300001', 'T')",
+               {{"L", std::int64_t{line}}});
+    ws.sql("insert into ACC_MAST (MASTERBILLID, SOURCE_ID) values ('V1', '202404300001')");
     const std::string before = storedHeader("202404300001");
     form = ws.open();
-    form->CheckBox1.setChecked(true);
+    form->CheckBox1.setChecked(GetParam());
     form->clickButton("dbSBtnEdit");
     form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("after");
     EXPECT_NO_THROW(save());
 
-    // No builder is installed here: its start is refused after the failure.
-    EXPECT_EQ(ws.ui.log, (std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date",
-                                                   "error: 無法啟動傳票拋轉程式 " + ws.dir()
-                                                       + "NoteBatchToAcc，兌現單 202404300001 的傳票未產生。"}));
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"})
+        << "neither asked to rebuild nor removed";
+    EXPECT_TRUE(ws.programsStarted.empty());
+    EXPECT_EQ(ws.scalar("select (select count(*) from ACC_MAIN) || '/' || (select count(*) from ACC_MAST) "
+                        "|| '/' || (select count(*) from NOTEBATCH_VOUCHER_DUE) from RDB$DATABASE"),
+              "2/1/0");
+    EXPECT_EQ(form->ED_SourceID.text(), "V1");
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
     EXPECT_EQ(header("NOTE"), "after");
-    ASSERT_EQ(ws.programsStarted.size(), 1u) << "the voucher link runs after the failed save";
-    EXPECT_EQ(ws.programsStarted[0][1], "202404300001");
 }
+
+INSTANTIATE_TEST_SUITE_P(Link, FailedSaveTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "on" : "off"); });
 
 TEST_F(SaveTest, AFailedNewDocumentStoresNothingAndItsNumberStaysUsed)
 {

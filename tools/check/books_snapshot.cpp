@@ -3,7 +3,9 @@
 #include "check/fetched_row.h"
 
 #include "data/firebird/connection.h"
+#include "data/firebird/script.h"
 #include "notebatch/held_notes.h"
+#include "notebatch/voucher_due.h"
 #include "notebatchtoacc/voucher_builder.h"
 
 #include <algorithm>
@@ -122,15 +124,12 @@ std::vector<CounterRow> BooksSnapshot::counters()
 
 bool BooksSnapshot::hasVoucherDueTable()
 {
-    bool found = false;
-    fetch(provider_, "select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'NOTEBATCH_VOUCHER_DUE'", {},
-          [&](const FetchedRow&) { found = true; });
-    return found;
+    return fb::hasTable(connection_, kVoucherDueTable);
 }
 
 void BooksSnapshot::vouchersDue(const std::function<void(const VoucherDueRow&)>& each)
 {
-    fetch(provider_, "select MASTERBILLID, DUE_SINCE from NOTEBATCH_VOUCHER_DUE", {},
+    fetch(provider_, std::string("select MASTERBILLID, DUE_SINCE from ") + kVoucherDueTable, {},
           [&](const FetchedRow& r) { each(VoucherDueRow{r.text(0), r.text(1)}); });
 }
 

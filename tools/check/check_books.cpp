@@ -5,6 +5,7 @@
 #include "check/document_book.h"
 #include "check/voucher_book.h"
 #include "data/firebird/connection.h"
+#include "notebatch/voucher_due.h"
 #include "setup/note_index_upgrade.h"
 
 namespace nb::check {
@@ -55,9 +56,9 @@ CheckReport checkBooks(fb::Connection& connection)
     if (snapshot.hasVoucherDueTable())
         snapshot.vouchersDue([&](const VoucherDueRow& row) { vouchers.addDue(row); });
     else
-        report.inform(FindingKind::NoVoucherDueTable, "NOTEBATCH_VOUCHER_DUE",
-                      "this database has no table NOTEBATCH_VOUCHER_DUE (made by an earlier version): "
-                      "documents owing a voucher were not checked");
+        report.inform(FindingKind::NoVoucherDueTable, kVoucherDueTable,
+                      std::string("this database has no table ") + kVoucherDueTable
+                          + " (made by an earlier version): documents owing a voucher were not checked");
     checkNotesOnSeveralDocuments(snapshot, report);
     checkCounters(snapshot.counters(), documents, report);
     report.sort();

@@ -140,14 +140,20 @@ Loaded createDatabase(const SetupOptions& options, const std::string& connection
 }
 
 // A workstation joining a database made before: the module's tables must be
-// there, and nothing in the database is changed.
-void checkExistingDatabase(const SetupOptions& options, const std::string& connectionString)
+// there, and nothing in the database is changed. Returns the tables of this
+// version the database lacks, which the workstation does without.
+std::vector<std::string> checkExistingDatabase(const SetupOptions& options, const std::string& connectionString)
 {
     fb::Connection connection("Lodmar", definitionFor(options, connectionString));
     connection.connect();
-    const std::vector<std::string> missing = missingTables(connection, tablesOfScript(readSchemaScript()));
+    const std::vector<std::string> optional = tablesAddedByUpgrade();
+    std::vector<std::string> required;
+    for (const std::string& table : tablesOfScript(readSchemaScript()))
+        if (std::find(optional.begin(), optional.end(), table) == optional.end())
+            required.push_back(table);
+    const std::vector<std::string> missing = missingTables(connection, required);
     if (missing.empty())
-        return;
+        return missingTables(connection, optional);
     std::string names;
     for (const auto& table : missing)
         names += (names.empty() ? "" : ", ") + table;
@@ -172,10 +178,14 @@ void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& opti
     fb::useEngineRootIfPresent(folder.string() + "/");
     fb::Connection connection("Lodmar", definition);
     connection.connect();
-    const NoteIndexUpgrade done = upgradeNoteIndex(connection, definition.database);
+    const std::string schema = readSchemaScript();
+    const NoteIndexUpgrade index = upgradeNoteIndex(connection, definition.database);
+    const TableUpgrade marks = upgradeVoucherDueTable(connection, schema, definition.database);
     out << "The database " << definition.database
-        << (done == NoteIndexUpgrade::Made ? " now keeps" : " already kept")
-        << " each note on one cashing document; nothing else was changed.\n";
+        << (index == NoteIndexUpgrade::Made ? " now keeps" : " already kept")
+        << " each note on one cashing document,\nand"
+        << (marks == TableUpgrade::Made ? " now keeps" : " already kept")
+        << " the documents whose voucher must be built again; nothing else was changed.\n";
 }
 
 void writeFiles(const fs::path& folder, const SetupOptions& options, const std::string& connectionString,
@@ -292,12 +302,13 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         fb::useEngineRootIfPresent(folder.string() + "/");
     }
     Loaded loaded;
+    std::vector<std::string> lacking;
     if (options.createsDatabase()) {
         if (options.database.empty() && fs::exists(embeddedFile))
             fs::remove(embeddedFile);
         loaded = createDatabase(options, connectionString, localFile, undo, err, checkpoint);
     } else {
-        checkExistingDatabase(options, connectionString);
+        lacking = checkExistingDatabase(options, connectionString);
     }
     checkpoint();
     // The programs too, when this tool has them beside it (a build or the
@@ -311,6 +322,9 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
 
     undo.keep();
     printSummary(out, folder, options, connectionString, loaded);
+    for (const std::string& table : lacking)
+        out << "The database lacks the table " << table << " of this version, which the programs do without;\n"
+            << "add it with: notebatch-setup " << folder.string() << " --upgrade-database\n";
 }
 
 int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -1,6 +1,7 @@
 #include "data/firebird/script.h"
 
 #include "data/firebird/database_error.h"
+#include "data/firebird/query.h"
 #include "data/firebird/sql_text.h"
 #include "data/firebird/statement_transaction.h"
 
@@ -111,6 +112,15 @@ void dropDatabase(const std::string& connectionString, const std::string& user, 
     } catch (const Firebird::FbException& failure) {
         raiseEngineError(failure, "Cannot drop database '" + connectionString + "'");
     }
+}
+
+bool hasTable(Connection& connection, const std::string& name)
+{
+    Query query(connection, "Tables");
+    query.addLine("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME");
+    query.setParam("NAME", name);
+    query.open();
+    return query.field(std::size_t{0}).asInteger() > 0;
 }
 
 } // namespace nb::fb
