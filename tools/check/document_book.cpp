@@ -81,7 +81,10 @@ void DocumentBook::checkAgainstNote(const std::string& number, const Document& d
         report_.add(FindingKind::LineNoteDueAfterDocument, number,
                     on() + " is due " + (row.advanceDate ? text(*row.advanceDate) : "on no date")
                         + ", after the document's date " + document.billDate);
+    // As the save compares them: the same amount, or the same to the cent.
     const auto disagree = [](std::optional<double> stored, std::optional<double> listed) {
+        if (stored.value_or(0) == listed.value_or(0))
+            return false;
         const std::optional<Cents> a = storedCents(stored);
         return !a || a != storedCents(listed);
     };
