@@ -238,6 +238,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {kStatementFolderName, "the bank's files of the demo account "
                                    + (loaded.statements ? loaded.statements->accountId : std::string())
                                    + ", for 依銀行入帳檔勾選… (Ctrl+I)"},
+        {"notebatch-check", "the books' consistency check: run it after a crash, a restore or an upgrade"},
     };
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
