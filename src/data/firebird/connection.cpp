@@ -1,6 +1,7 @@
 #include "data/firebird/connection.h"
 
 #include "data/firebird/database_error.h"
+#include "platform/shown_value.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +68,12 @@ void Connection::ensureConnected()
 
 void Connection::attach(const ConnectionDefinition& definition)
 {
+    // The system opens no longer path, and the engine's words about one are
+    // cut before they say why.
+    if (definition.database.size() > kMaxDatabaseNameBytes)
+        throw DatabaseError("The database name of connection definition '" + definitionName_ + "' is too long ("
+                            + std::to_string(definition.database.size()) + " bytes, at most "
+                            + std::to_string(kMaxDatabaseNameBytes) + "): " + shownValue(definition.database));
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(

@@ -2,6 +2,7 @@
 
 #include "data/firebird/fb_client.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -95,14 +96,18 @@ DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::st
 void raiseEngineError(const Firebird::FbException& failure, std::string_view context)
 {
     Firebird::IStatus* status = failure.getStatus();
-    char formatted[2048];
-    util()->formatStatus(formatted, sizeof formatted, status);
+    // Room for the engine's words around the longest database name.
+    char formatted[8192];
+    // A text that fills the buffer comes without its terminating NUL: only
+    // the length returned tells where it ends.
+    const unsigned length = util()->formatStatus(formatted, sizeof formatted, status);
     char sqlState[6] = {};
     fb_sqlstate(sqlState, status->getErrors());
 
     // Made of the engine's own words and our context only: neither ever
     // holds the password, so nothing needs scrubbing afterwards.
-    const std::string text = withContext(context, formatted);
+    const std::string_view engineText(formatted, std::min<std::size_t>(length, sizeof formatted));
+    const std::string text = withContext(context, engineText);
     const std::intptr_t* errors = status->getErrors();
     throw DatabaseError(text, firstErrorCode(errors), sqlState, classifyEngineError(errors, sqlState));
 }
