@@ -74,6 +74,15 @@ bool IniDocument::readBool(std::string_view section, std::string_view key, bool 
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+bool IniDocument::valueIsCut(std::string_view section, std::string_view key) const
+{
+    const auto value = m_index.value(section, key);
+    if (!value)
+        return false;
+    const std::string_view whole = ini::trimmed(*value);
+    return utf8Prefix(whole, MaxIniValueLength).size() != whole.size();
+}
+
 bool IniDocument::sectionExists(std::string_view section) const
 {
     return m_index.hasSection(section);

@@ -41,6 +41,8 @@ public:
     int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
     bool sectionExists(std::string_view section) const;
+    // Whether the key's value is longer than a read hands back.
+    bool valueIsCut(std::string_view section, std::string_view key) const;
 
 private:
     const std::string m_name;

@@ -6,6 +6,7 @@
 #include "platform/host_dir.h"
 #include "platform/ini_file.h"
 #include "platform/shown_value.h"
+#include "platform/text_encoding.h"
 
 #include <cstdlib>
 #include <optional>
@@ -110,6 +111,14 @@ ConnectionDefinition ConnectionDefinition::parse(const IniDocument& connections,
     if (!drivers.sectionExists(driverName))
         throw DatabaseError("Driver '" + shownValue(driverName) + "' of connection definition '" + name
                             + "' not found in " + drivers.name());
+
+    // Cut short, the name would be another file's, or a folder's.
+    if (connections.valueIsCut(name, "Database"))
+        throw DatabaseError("\"" + connections.name() + "\" [" + name + "] Database is longer than "
+                            + std::to_string(MaxIniValueLength) + " characters");
+    // The connection speaks UTF-8; the engine refuses another name without naming it.
+    if (!utf8Length(key("Database")))
+        throw DatabaseError("\"" + connections.name() + "\" [" + name + "] Database is not UTF-8 text");
 
     ConnectionDefinition d;
     d.name = name;

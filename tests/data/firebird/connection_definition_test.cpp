@@ -116,6 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.file[3] == 'c' ? "Connections" : "Drivers") + test::nameOf(info.param.kind);
     });
 
+TEST_F(ConnectionDefinitionTest, ADatabaseNameTheEngineCannotTakeAsItIsNamesTheFile)
+{
+    files.writeTo(dir());
+    const std::string path = folder.file("dbxconnections.ini");
+    std::string name = "/srv/" + std::string(2042, 'd');
+    EXPECT_EQ(loadWith(files.set("Database", name)).database, name) << "2047 characters";
+    name += "/other.fdb";
+    try {
+        const ConnectionDefinition d = loadWith(files.set("Database", name));
+        FAIL() << "read as " << d.database.size() << " characters";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "\"" + path + "\" [Lodmar] Database is longer than 2047 characters");
+    }
+    // Big5, as an older system writes 資料: the engine would say only
+    // "Invalid connection string".
+    try {
+        const ConnectionDefinition d = loadWith(files.set("Database", "/srv/\xb8\xea\xae\xc6.fdb"));
+        FAIL() << "read as " << d.database;
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "\"" + path + "\" [Lodmar] Database is not UTF-8 text");
+    }
+}
+
 TEST_F(ConnectionDefinitionTest, MissingSectionNamesTheDefinition)
 {
     files.writeTo(dir());
