@@ -159,8 +159,9 @@ void checkExistingDatabase(const SetupOptions& options, const std::string& conne
 // makes; no file of the folder is written.
 void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& options, std::ostream& out)
 {
+    // Anything else in its place is named by the reading, with what is wrong.
     std::error_code ec;
-    if (!fs::is_regular_file(folder / "dbxconnections.ini", ec))
+    if (fs::symlink_status(folder / "dbxconnections.ini", ec).type() == fs::file_type::not_found)
         throw SetupError(folder.string() + " holds no workstation (no dbxconnections.ini) whose database "
                          "could be upgraded");
     fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar");
