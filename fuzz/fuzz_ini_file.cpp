@@ -9,12 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace nb;
-    // "section NUL key NUL file content"; without NULs, the whole input is the file.
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    auto [section, rest] = fuzz::splitAtNul(input);
-    auto [key, content] = fuzz::splitAtNul(rest);
-    if (section.empty() && key.empty())
-        section = "privite", key = "USERID";
+    const auto [section, key, content] = fuzz::profileInput(data, size);
 
     IniFile ini(fuzz::writeScratchFile("Vantrel.ini", content));
     try {

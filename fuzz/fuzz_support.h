@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,24 @@ inline std::pair<std::string_view, std::string_view> splitAtNul(std::string_view
     if (nul == std::string_view::npos)
         return {{}, input};
     return {input.substr(0, nul), input.substr(nul + 1)};
+}
+
+// An input for the INI targets: "section NUL key NUL file content"; without
+// NULs the whole input is the file, read for [privite] USERID.
+struct ProfileInput {
+    std::string_view section;
+    std::string_view key;
+    std::string_view content;
+};
+
+inline ProfileInput profileInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    auto [section, rest] = splitAtNul(input);
+    auto [key, content] = splitAtNul(rest);
+    if (section.empty() && key.empty())
+        section = "privite", key = "USERID";
+    return {section, key, content};
 }
 
 } // namespace nb::fuzz

@@ -2,6 +2,7 @@
 
 #include "platform/ascii_names.h"
 #include "platform/bounded_file.h"
+#include "platform/shown_value.h"
 
 #include <pugixml.hpp>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,7 +62,7 @@ std::int64_t parseBoolean(const std::string& text)
         return 1;
     if (sameName(text, "false") || text == "0")
         return 0;
-    throw ConversionError("'" + text + "' is not a valid boolean value");
+    throw ConversionError("'" + shownValue(text) + "' is not a valid boolean value");
 }
 
 // Raises ConversionError for a value that does not read as its type or
@@ -168,9 +170,16 @@ DataPacket readDataPacket(const std::string& path)
 DataPacket parseDataPacket(std::string_view content, const std::string& path)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(content.data(), content.size());
+    // The DTD is kept, only to be refused below.
+    const pugi::xml_parse_result parsed
+        = document.load_buffer(content.data(), content.size(), pugi::parse_default | pugi::parse_doctype);
     if (!parsed)
         throwInvalid(path, std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+    // The reader expands no entity a DTD declares, so a packet with one would
+    // be read as other than it says ("&a9;" for a department).
+    for (const pugi::xml_node& node : document.children())
+        if (node.type() == pugi::node_doctype)
+            throwInvalid(path, "it has a document type declaration (<!DOCTYPE>), which a data packet never has");
 
     const pugi::xml_node root = document.child("DATAPACKET");
     if (!root)
@@ -216,7 +225,7 @@ DataPacket parseDataPacket(std::string_view content, const std::string& path)
     return packet;
 }
 
-void writeDataPacket(const std::string& path, const DataPacket& packet)
+std::string dataPacketText(const DataPacket& packet, const std::string& path)
 {
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
@@ -257,10 +266,18 @@ void writeDataPacket(const std::string& path, const DataPacket& packet)
         }
     }
 
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(text).str();
+}
+
+void writeDataPacket(const std::string& path, const DataPacket& packet)
+{
+    const std::string text = dataPacketText(packet, path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         throw DataPacketError("Cannot write " + quoted(path) + ": " + std::strerror(errno));
-    document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out)
         throw DataPacketError("Cannot write " + quoted(path) + ": the file could not be completed");

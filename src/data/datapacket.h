@@ -64,5 +64,7 @@ DataPacket parseDataPacket(std::string_view content, const std::string& path);
 // Writes the same form in UTF-8. Raises DataPacketError when a row does
 // not fit the fields or the file cannot be written.
 void writeDataPacket(const std::string& path, const DataPacket& packet);
+// The text writeDataPacket puts in the file; `path` names it in errors.
+std::string dataPacketText(const DataPacket& packet, const std::string& path);
 
 } // namespace nb

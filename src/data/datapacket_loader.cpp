@@ -3,6 +3,7 @@
 #include "data/datapacket.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/row_store.h"
+#include "platform/text_encoding.h"
 
 namespace nb {
 
@@ -30,7 +31,7 @@ void requireFits(const Field& field, const Value& value, const std::string& path
     if (field.type() != FieldType::Text || field.size() <= 0 || isNull(value))
         return;
     const std::string text = valueToText(value);
-    if (detail::utf8Prefix(text, static_cast<std::size_t>(field.size())).size() != text.size())
+    if (utf8Prefix(text, static_cast<std::size_t>(field.size())).size() != text.size())
         throw DataPacketError("\"" + path + "\" does not fit " + field.dataSet().name() + ": row "
                               + std::to_string(row + 1) + ", field " + field.name() + " holds more than "
                               + std::to_string(field.size()) + " characters");
@@ -56,10 +57,17 @@ void loadDataPacketInto(DataSet& dataSet, const std::string& path)
 
     dataSet.createDataSet();
     std::vector<Value> values(dataSet.fieldCount());
-    for (const auto& row : packet.rows) {
+    for (std::size_t row = 0; row < packet.rows.size(); ++row) {
         for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = columnOfField[i] ? row[*columnOfField[i]] : Value{};
-        dataSet.appendRecord(values);
+            values[i] = columnOfField[i] ? packet.rows[row][*columnOfField[i]] : Value{};
+        try {
+            dataSet.appendRecord(values);
+        } catch (const ConversionError& e) {
+            // A whole number beyond what the dataset's field holds, say.
+            dataSet.close();
+            throw DataPacketError("\"" + path + "\" does not fit " + dataSet.name() + ": row "
+                                  + std::to_string(row + 1) + ": " + e.what());
+        }
     }
     dataSet.first();
 }

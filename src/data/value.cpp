@@ -1,5 +1,7 @@
 #include "data/value.h"
 
+#include "platform/shown_value.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -41,7 +43,7 @@ double parseFloat(const std::string& text)
     const auto* end = t.data() + t.size();
     const auto [ptr, ec] = std::from_chars(t.data(), end, d);
     if (t.empty() || ec != std::errc() || ptr != end)
-        throw ConversionError("'" + text + "' is not a valid floating point value");
+        throw ConversionError("'" + shownValue(text) + "' is not a valid floating point value");
     return d;
 }
 
@@ -55,7 +57,7 @@ std::int64_t parseInteger(const std::string& text)
         ++begin;
     const auto [ptr, ec] = std::from_chars(begin, end, n);
     if (t.empty() || ec != std::errc() || ptr != end)
-        throw ConversionError("'" + text + "' is not a valid integer value");
+        throw ConversionError("'" + shownValue(text) + "' is not a valid integer value");
     return n;
 }
 

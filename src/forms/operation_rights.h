@@ -18,9 +18,13 @@ public:
 
     // The named column of the first row, in file order, whose Form_name is
     // formName (whole value, case significant); 0 when there is no such row.
+    // A value that is not a whole number raises DataError naming the file.
     int CheckRight(std::string_view formName, std::string_view column) const;
 
     DataSet CDS_Power;
+
+private:
+    std::string path_;
 };
 
 } // namespace nb

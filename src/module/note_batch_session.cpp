@@ -3,6 +3,7 @@
 #include "module/program_watchers.h"
 #include "notebatch/note_batch_form.h"
 #include "platform/process_launcher.h"
+#include "platform/window_start.h"
 #include "ui/check_mark_images.h"
 #include "ui/note_batch_window.h"
 #include "ui/window_user_interface.h"
@@ -28,18 +29,22 @@ SessionResult run(const SessionEnvironment& env)
     std::unique_ptr<NoteBatchForm> form;
     // Gone before the form, so that no program's end reaches a form that is gone.
     ProgramWatchers watchers;
+    // Sibling programs start in the host program's folder, beside their
+    // files, marked as started by the window: they show the clerk why they
+    // refuse or fail only then.
+    const EnvironmentAdditions marked{windowStartMark()};
     try {
         form = std::make_unique<NoteBatchForm>(NoteBatchEnvironment{
             env.ui, env.user, env.hostDir, env.clock, DateSettings::forWorkstation(env.hostDir),
             [&images](const std::string& fileName) { images.load(fileName); },
-            // Sibling programs start in the host program's folder, beside their files.
-            [hostDir = env.hostDir](const std::string& program, const std::vector<std::string>& args) {
-                return startDetached(program, args, hostDir);
+            [hostDir = env.hostDir, marked](const std::string& program, const std::vector<std::string>& args) {
+                return startDetached(program, args, hostDir, marked);
             },
             &env.search,
-            [&watchers, hostDir = env.hostDir](const std::string& program, const std::vector<std::string>& args,
-                                               std::function<void()> ended) {
-                return watchers.start(program, args, hostDir, std::move(ended));
+            [&watchers, hostDir = env.hostDir, marked](const std::string& program,
+                                                       const std::vector<std::string>& args,
+                                                       std::function<void()> ended) {
+                return watchers.start(program, args, hostDir, marked, std::move(ended));
             }});
     } catch (const std::exception& e) {
         reportQuietly(env.ui, e.what());

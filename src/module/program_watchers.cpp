@@ -9,9 +9,10 @@
 namespace nb::module {
 
 bool ProgramWatchers::start(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& workingDir, std::function<void()> ended)
+                            const std::string& workingDir, const std::vector<std::string>& environment,
+                            std::function<void()> ended)
 {
-    std::optional<ProgramWatch> started = startWatched(program, args, workingDir);
+    std::optional<ProgramWatch> started = startWatched(program, args, workingDir, environment);
     if (!started)
         return false;
     auto watch = std::make_shared<ProgramWatch>(std::move(*started));

@@ -19,7 +19,7 @@ public:
 
     // As startDetached in `workingDir`; false when the program could not be started.
     bool start(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
-               std::function<void()> ended);
+               const std::vector<std::string>& environment, std::function<void()> ended);
 
 private:
     // Parent of one notifier per running program.

@@ -6,6 +6,7 @@
 #include "forms/operation_rights.h"
 #include "forms/user_interface.h"
 #include "platform/ini_file.h"
+#include "platform/shown_value.h"
 #include "platform/text_encoding.h"
 
 #include <optional>
@@ -23,7 +24,7 @@ std::optional<std::string> unstorable(const std::string& setting, const std::str
     if (!characters)
         return "工作站設定 " + setting + " 不是有效的 UTF-8 文字";
     if (*characters > kStoredSettingLength)
-        return "工作站設定 " + setting + "「" + value + "」超過 " + std::to_string(kStoredSettingLength) + " 個字元";
+        return "工作站設定 " + setting + "「" + shownValue(value) + "」超過 " + std::to_string(kStoredSettingLength) + " 個字元";
     return std::nullopt;
 }
 

@@ -6,8 +6,6 @@
 #include "platform/text_encoding.h"
 
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <optional>
 #include <sys/stat.h>
 
@@ -46,58 +44,14 @@ std::optional<FileVersion> versionOf(const std::string& path)
     return FileVersion{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-// The file as text: missing reads as empty, anything unreadable raises.
-DecodedText readText(const std::string& path)
+// The file's bytes: missing reads as empty, anything unreadable raises.
+std::string readBytes(const std::string& path)
 {
     try {
-        std::optional<std::string> bytes = readBoundedFile(path, IniFile::MaxFileBytes);
-        if (!bytes)
-            return {};
-        std::optional<DecodedText> decoded = decodeText(std::move(*bytes));
-        if (!decoded)
-            throw IniFileError("Cannot read \"" + path + "\": it is not valid UTF-16 text");
-        return std::move(*decoded);
+        return readBoundedFile(path, IniFile::MaxFileBytes).value_or(std::string());
     } catch (const FileReadError& e) {
         throw IniFileError(e.what());
     }
-}
-
-std::string cutToCharacters(std::string_view text, std::size_t maxCharacters)
-{
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (startsCharacter && ++characters > maxCharacters)
-            return std::string(text.substr(0, i));
-    }
-    return std::string(text);
-}
-
-std::optional<int> parseProfileInteger(std::string_view text)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    unsigned long long magnitude = 0;
-    const auto* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, magnitude, base);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    if (negative) {
-        if (magnitude > static_cast<unsigned long long>(INT_MAX) + 1)
-            return std::nullopt;
-        return static_cast<int>(-static_cast<long long>(magnitude));
-    }
-    if (magnitude > static_cast<unsigned long long>(INT_MAX))
-        return std::nullopt;
-    return static_cast<int>(magnitude);
 }
 
 void requireOneLine(std::string_view text, std::string_view what)
@@ -108,19 +62,14 @@ void requireOneLine(std::string_view text, std::string_view what)
 
 } // namespace
 
-// The index points into the text, so a Content is made in place and never
-// copied or moved.
 struct IniFile::Content {
-    Content(std::optional<FileVersion> version, std::string text)
-        : version(version), text(std::move(text)), index(this->text)
+    Content(std::optional<FileVersion> version, std::string bytes, const std::string& path)
+        : version(version), document(std::move(bytes), path)
     {
     }
-    Content(const Content&) = delete;
-    Content& operator=(const Content&) = delete;
 
     const std::optional<FileVersion> version;
-    const std::string text;
-    const ini::IniIndex index;
+    const IniDocument document;
 };
 
 IniFile::IniFile(std::string path)
@@ -133,7 +82,7 @@ const IniFile::Content& IniFile::content() const
     const std::optional<FileVersion> version = versionOf(m_path);
     if (!m_content || !version || m_content->version != version) {
         // Looked at before the read: a change in between reads again next time.
-        m_content = std::make_shared<const Content>(version, readText(m_path).text);
+        m_content = std::make_shared<const Content>(version, readBytes(m_path), m_path);
     }
     return *m_content;
 }
@@ -141,25 +90,22 @@ const IniFile::Content& IniFile::content() const
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const
 {
-    const auto value = content().index.value(section, key);
-    if (!value)
-        return std::string(defaultValue);
-    return cutToCharacters(ini::trimmed(*value), MaxValueLength);
+    return content().document.readString(section, key, defaultValue);
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
-    return parseProfileInteger(readString(section, key)).value_or(defaultValue);
+    return content().document.readInteger(section, key, defaultValue);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const
 {
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return content().document.readBool(section, key, defaultValue);
 }
 
 bool IniFile::sectionExists(std::string_view section) const
 {
-    return content().index.hasSection(section);
+    return content().document.sectionExists(section);
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
@@ -176,7 +122,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
 
     // The file must read completely first; only a missing file counts as
     // empty, or a write could wipe what an unreadable file holds.
-    DecodedText current = readText(m_path);
+    DecodedText current = decodeIniBytes(readBytes(m_path), m_path);
     const std::optional<std::string> bytes
         = encodeText(ini::withValue(std::move(current.text), section, key, value), current.encoding);
     if (!bytes)

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "platform/ini_document.h"
+
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace nb {
-
-// A file that could not be read or written; the message names the file.
-class IniFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A profile file of the suite: "[section]" lines, "key=value" lines below
 // them, ';' comments. Section and key names match without regard to case
@@ -24,7 +19,7 @@ public:
 class IniFile {
 public:
     // Longest value handed back by readString, in characters.
-    static constexpr std::size_t MaxValueLength = 2047;
+    static constexpr std::size_t MaxValueLength = MaxIniValueLength;
     // Largest file read; the suite's profile and definition files hold a
     // few kilobytes.
     static constexpr std::size_t MaxFileBytes = 4 * 1024 * 1024;
@@ -33,14 +28,11 @@ public:
 
     const std::string& path() const { return m_path; }
 
-    // The text after '=', blanks around it trimmed, cut to MaxValueLength.
-    // Every read raises IniFileError when the file is there but cannot be
-    // read: not a regular file, larger than MaxFileBytes, UTF-16 that does
-    // not decode, or a system error.
+    // As IniDocument reads them. Every read raises IniFileError when the
+    // file is there but cannot be read: not a regular file, larger than
+    // MaxFileBytes, UTF-16 that does not decode, or a system error.
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue = {}) const;
-    // Decimal, or hexadecimal after "0x"/"0X", with an optional sign;
-    // anything else (or a value out of range) gives the default.
     int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
     bool sectionExists(std::string_view section) const;

@@ -1,5 +1,6 @@
 #include "platform/process_launcher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string_view>
 #include <utility>
 
 namespace nb {
@@ -63,11 +65,38 @@ private:
     ::_exit(127);
 }
 
+// The caller's environment with `additions` put over it, made before the
+// fork: building it in the child would allocate, which is not safe there.
+std::vector<std::string> environmentWith(const EnvironmentAdditions& additions)
+{
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view name = nameOf(*entry);
+        const bool replaced = std::any_of(additions.begin(), additions.end(),
+                                          [&](const std::string& added) { return nameOf(added) == name; });
+        if (!replaced)
+            entries.emplace_back(*entry);
+    }
+    entries.insert(entries.end(), additions.begin(), additions.end());
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (auto& string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs in the grandchild: a clean signal state, no descriptor of ours
 // beyond the standard three (and `keepFd`, when there is one), then the
 // program.
-[[noreturn]] void execProgram(const char* program, char* const argv[], const char* workingDir, int reportFd,
-                              int keepFd)
+[[noreturn]] void execProgram(const char* program, char* const argv[], char* const envp[], const char* workingDir,
+                              int reportFd, int keepFd)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -84,14 +113,14 @@ private:
         failChild(reportFd);
     if (workingDir && ::chdir(workingDir) != 0)
         failChild(reportFd);
-    ::execv(program, argv);
+    ::execve(program, argv, envp);
     failChild(reportFd);
 }
 
 // Starts the program as startDetached describes; `keepFd`, when not -1,
 // stays open in the program.
 bool launch(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
-            int keepFd)
+            const EnvironmentAdditions& environment, int keepFd)
 {
     if (program.empty())
         return false;
@@ -105,10 +134,9 @@ bool launch(const std::string& program, const std::vector<std::string>& args, co
     argStrings.reserve(args.size() + 1);
     argStrings.push_back(program);
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(argStrings);
+    std::vector<std::string> environmentStrings = environmentWith(environment);
+    std::vector<char*> envp = pointersTo(environmentStrings);
     const char* dir = workingDir.empty() ? nullptr : workingDir.c_str();
 
     Pipe report;
@@ -126,7 +154,7 @@ bool launch(const std::string& program, const std::vector<std::string>& args, co
         if (child < 0)
             failChild(report.writeEnd());
         if (child == 0)
-            execProgram(programPath.c_str(), argv.data(), dir, report.writeEnd(), keepFd);
+            execProgram(programPath.c_str(), argv.data(), envp.data(), dir, report.writeEnd(), keepFd);
         ::_exit(0);
     }
     report.closeWrite();
@@ -145,16 +173,16 @@ bool launch(const std::string& program, const std::vector<std::string>& args, co
 } // namespace
 
 bool startDetached(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workingDir)
+                   const std::string& workingDir, const EnvironmentAdditions& environment)
 {
-    return launch(program, args, workingDir, -1);
+    return launch(program, args, workingDir, environment, -1);
 }
 
 std::optional<ProgramWatch> startWatched(const std::string& program, const std::vector<std::string>& args,
-                                         const std::string& workingDir)
+                                         const std::string& workingDir, const EnvironmentAdditions& environment)
 {
     Pipe end;
-    if (!end.ok() || !launch(program, args, workingDir, end.writeEnd()))
+    if (!end.ok() || !launch(program, args, workingDir, environment, end.writeEnd()))
         return std::nullopt;
     // Only the program holds the writing end now.
     end.closeWrite();

@@ -7,6 +7,10 @@
 
 namespace nb {
 
+// "NAME=value" entries a started program gets on top of the caller's
+// environment, replacing a variable of the same name.
+using EnvironmentAdditions = std::vector<std::string>;
+
 // Starts `program` (a path; a relative one is taken from the caller's
 // current folder, no search path applies) with `args` after its own name,
 // in `workingDir` when given, as a process of its own that outlives the
@@ -14,7 +18,7 @@ namespace nb {
 // the program exactly as given. Returns false, without raising, when the
 // program could not be started (missing, not executable, bad folder).
 bool startDetached(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workingDir = {});
+                   const std::string& workingDir = {}, const EnvironmentAdditions& environment = {});
 
 // A program started by startWatched. Its end is learnt without waiting for
 // it and without it being our child: it holds one end of a pipe, which the
@@ -42,7 +46,8 @@ private:
 // passes the descriptor on to programs of its own ends, for the watch, when
 // they have ended too.
 std::optional<ProgramWatch> startWatched(const std::string& program, const std::vector<std::string>& args,
-                                         const std::string& workingDir = {});
+                                         const std::string& workingDir = {},
+                                         const EnvironmentAdditions& environment = {});
 
 } // namespace nb
 

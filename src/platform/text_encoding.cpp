@@ -144,6 +144,22 @@ std::optional<std::string> encodeText(std::string text, TextEncoding encoding)
     return text;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maxCharacters)
+{
+    // A text with no more bytes than allowed characters cannot be too long.
+    if (text.size() <= maxCharacters)
+        return text;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (characters == maxCharacters)
+                return text.substr(0, i);
+            ++characters;
+        }
+    }
+    return text;
+}
+
 std::optional<std::size_t> utf8Length(std::string_view text)
 {
     std::size_t characters = 0;

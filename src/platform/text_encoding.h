@@ -25,6 +25,10 @@ std::optional<DecodedText> decodeText(std::string bytes);
 // mark; nothing when the text is not valid UTF-8 and must be converted.
 std::optional<std::string> encodeText(std::string text, TextEncoding encoding);
 
+// The longest prefix of UTF-8 text holding at most maxCharacters
+// characters (each byte that does not continue a character starts one).
+std::string_view utf8Prefix(std::string_view text, std::size_t maxCharacters);
+
 // The number of characters of well-formed UTF-8 text (no overlong forms,
 // surrogates or values past U+10FFFF); nothing for anything else.
 std::optional<std::size_t> utf8Length(std::string_view text);

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace nb::ui {
@@ -15,6 +16,18 @@ namespace {
 // from filling memory, before and after decoding.
 constexpr std::size_t MaxPictureBytes = 1024 * 1024;
 constexpr int MaxPictureSide = 1024;
+
+// Whether a BMP file is shorter than its header says. The reader fills the
+// missing rows without a word, and a ticked mark could then look unticked.
+bool bitmapCutShort(const std::string& bytes)
+{
+    if (bytes.size() < 6 || bytes.compare(0, 2, "BM") != 0)
+        return false;
+    std::uint32_t declared = 0;
+    for (int i = 5; i >= 2; --i)
+        declared = declared << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return declared > bytes.size();
+}
 
 QImage readPicture(const std::string& fileName)
 {
@@ -27,6 +40,8 @@ QImage readPicture(const std::string& fileName)
     }
     if (!bytes)
         throw std::runtime_error(cannotOpen);
+    if (bitmapCutShort(*bytes))
+        throw std::runtime_error(cannotOpen + ": the picture is cut short");
 
     QByteArray data = QByteArray::fromStdString(*bytes);
     QBuffer buffer(&data);

@@ -41,6 +41,54 @@ INSTANTIATE_TEST_SUITE_P(
                   "S_INSERT", 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A rights file written by hand may type its rights as it likes: only a
+// whole number is a right, and only exactly 1 grants it.
+struct TypedRightCase {
+    const char* label;
+    const char* fieldType;
+    Value value;
+    int expected;  // -99: refused, naming the file
+};
+
+class TypedRightTest : public ::testing::TestWithParam<TypedRightCase> {};
+
+TEST_P(TypedRightTest, OnlyAWholeNumberIsARight)
+{
+    RightsFolder folder;
+    DataPacket packet;
+    packet.fields = {{"Form_name", "string", 40}, {"S_POST", GetParam().fieldType, 0}};
+    packet.rows.push_back({std::string("FormNoteBatch"), GetParam().value});
+    writeDataPacket(folder.path() + "Power.dat", packet);
+    OperationRights rights;
+    const auto right = [&] {
+        rights.load(folder.path() + "Power.dat");
+        return rights.CheckRight("FormNoteBatch", "S_POST");
+    };
+    if (GetParam().expected != -99) {
+        EXPECT_EQ(right(), GetParam().expected);
+        return;
+    }
+    // Refused when the file is loaded, or when the right is looked at.
+    try {
+        FAIL() << "read as " << right();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + folder.path() + "Power.dat\""), std::string::npos) << e.what();
+    }
+}
+
+void PrintTo(const TypedRightCase& c, std::ostream* os) { *os << c.label; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TypedRightTest,
+    ::testing::Values(TypedRightCase{"float1", "r8", 1.0, 1},
+                      TypedRightCase{"float1point4", "r8", 1.4, -99},
+                      TypedRightCase{"float0point6", "r8", 0.6, -99},
+                      TypedRightCase{"text1", "string", std::string("1"), 1},
+                      TypedRightCase{"text1point4", "string", std::string("1.4"), -99},
+                      TypedRightCase{"wholeBeyondInt", "i8", std::int64_t{4294967297}, -99},
+                      TypedRightCase{"empty", "i4", Value{}, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(OperationRights, MissingColumnOfAnExistingRowNamesTheColumn)
 {
     RightsFolder folder;

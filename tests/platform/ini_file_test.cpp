@@ -340,6 +340,25 @@ TEST_F(IniFileTest, BrokenUtf16IsRefusedAndKept)
     }
 }
 
+// Read byte for byte it would give every key's default, and a write would
+// add UTF-8 lines to UTF-16 ones.
+TEST_F(IniFileTest, Utf16WithoutItsByteOrderMarkIsRefusedNamingTheFileAndKept)
+{
+    for (const bool littleEndian : {true, false}) {
+        const std::string withoutMark = utf16(u"[privite]\r\nUSERID=A001\r\n", littleEndian).substr(2);
+        writeFile(path, withoutMark);
+        try {
+            ini.readString("privite", "USERID");
+            FAIL() << "read it";
+        } catch (const IniFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + path + "\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(ini.writeString("privite", "USERID", "A002"), IniFileError);
+        EXPECT_EQ(readFile(path), withoutMark);
+    }
+}
+
 // Runs `write` in a child process that may change the files in `folder`
 // as their permissions say but may not create or rename anything in it:
 // as root the child drops to an unprivileged user (root would pass every

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -56,6 +57,21 @@ TEST_F(StartDetachedTest, PassesArgumentsUntouchedAndLeavesNoChild)
     EXPECT_FALSE(hasUnreapedChild());
     ASSERT_TRUE(waitForFile(out));
     EXPECT_EQ(readFile(out), dir.file("work") + "\nFormNoteBatch\n\ntwo words\n$HOME;*\n");
+}
+
+TEST_F(StartDetachedTest, AddsToTheEnvironmentAndReplacesAVariableOfTheSameName)
+{
+    ::setenv("NB_LAUNCH_KEPT", "kept", 1);
+    ::setenv("NB_LAUNCH_MARK", "0", 1);
+    const std::string script = dir.file("env.sh");
+    writeFile(script, "#!/bin/sh\nenv | grep '^NB_LAUNCH_' | sort > \"$1.part\"\nmv \"$1.part\" \"$1\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string out = dir.file("env.txt");
+    ASSERT_TRUE(startDetached(script, {out}, {}, {"NB_LAUNCH_MARK=1", "NB_LAUNCH_NEW=a=b"}));
+    ::unsetenv("NB_LAUNCH_KEPT");
+    ::unsetenv("NB_LAUNCH_MARK");
+    ASSERT_TRUE(waitForFile(out));
+    EXPECT_EQ(readFile(out), "NB_LAUNCH_KEPT=kept\nNB_LAUNCH_MARK=1\nNB_LAUNCH_NEW=a=b\n");
 }
 
 TEST_F(StartDetachedTest, ReturnsFalseWhenTheProgramCannotStart)

@@ -4,7 +4,9 @@
 #include "notebatchtoacc/transfer_command.h"
 #include "platform/single_instance.h"
 #include "platform/temp_dir.h"
+#include "platform/window_start.h"
 #include "printpick/print_pick_command.h"
+#include "siblings/program_run.h"
 #include "siblings/sibling_database.h"
 #include "support/scoped_environment.h"
 
@@ -58,8 +60,15 @@ TEST(ClerkMessageTest, StaysUntilTheClerkClosesIt)
     EXPECT_EQ(clerk.icons, std::vector<QMessageBox::Icon>{QMessageBox::Warning});
 }
 
+// The cashing window marks the programs it starts; the tests below play
+// such a start.
+class StartedByTheWindow {
+    ScopedEnvironment mark{nb::kStartedByWindowVariable, "1"};
+};
+
 TEST(ClerkMessageTest, ARunWithoutADisplayShowsNothing)
 {
+    StartedByTheWindow started;
     ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
     ScopedEnvironment x11("DISPLAY", std::nullopt);
     ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
@@ -68,6 +77,46 @@ TEST(ClerkMessageTest, ARunWithoutADisplayShowsNothing)
     QTest::qWait(50);
     EXPECT_TRUE(clerk.seen.empty());
 }
+
+// A script or a terminal on a desktop has a display too, but nobody to
+// press OK: the window would wait for ever.
+TEST(ClerkMessageTest, ARunTheWindowDidNotStartShowsNothing)
+{
+    ScopedEnvironment notStarted(nb::kStartedByWindowVariable, std::nullopt);
+    ClerkAtTheScreen clerk;
+    nb::clerkMessageWindow("傳票拋轉")("沒有兌現單可拋轉傳票。");
+    QTest::qWait(50);
+    EXPECT_TRUE(clerk.seen.empty());
+}
+
+struct ScriptRunCase {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+};
+
+class ScriptRunTest : public testing::TestWithParam<ScriptRunCase> {};
+
+TEST_P(ScriptRunTest, ARefusalEndsWithItsCodeAndItsReasonOnTheErrorStream)
+{
+    SiblingDatabase db;
+    const nb::test::TempDir lockFolder;
+    ScopedEnvironment ownLocks("XDG_RUNTIME_DIR", lockFolder.path().string());
+    ScopedEnvironment notStarted(nb::kStartedByWindowVariable, std::nullopt);
+    ASSERT_TRUE(std::getenv("QT_QPA_PLATFORM")) << "the display is what this test is about";
+    const nb::test::ProgramRun run = nb::test::runProgram(GetParam().program, GetParam().args, 10000);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ScriptRunTest,
+    testing::Values(ScriptRunCase{"VoucherBuilder", NB_NOTEBATCHTOACC, {"209901010001", "T"}, 2, "does not exist"},
+                    ScriptRunCase{"PrintProgram", NB_PRINTPICK, {"FormNoteBatch", "209901010001"}, 2,
+                                  "does not exist"}),
+    [](const testing::TestParamInfo<ScriptRunCase>& info) { return std::string(info.param.name); });
 
 // --- The voucher builder ---
 
@@ -89,6 +138,7 @@ TEST_P(TransferClerkTest, TellsTheClerkWhyInChinese)
     if (std::string(GetParam().name) == "DatabaseUnreachable")
         noDatabase.emplace("NOTEBATCH_DBX_DIR", emptyFolder.path().string() + "/");
 
+    StartedByTheWindow started;
     ClerkAtTheScreen clerk;
     std::ostringstream out, err;
     const int code = nb::voucher::runTransferCommand(GetParam().args, db.folder(), out, err,
@@ -147,6 +197,7 @@ TEST_P(PrintPickClerkTest, TellsTheClerkWhyItPrintsNothing)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    StartedByTheWindow started;
     ClerkAtTheScreen clerk;
     EXPECT_EQ(nb::printpick::runPrintPick(static_cast<int>(args.size()), argv.data()), GetParam().exitCode);
     ASSERT_EQ(clerk.seen.size(), 1u);

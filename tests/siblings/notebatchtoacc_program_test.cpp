@@ -1,5 +1,7 @@
 #include "data/firebird/query.h"
+#include "notebatchtoacc/transfer_command.h"
 #include "platform/temp_dir.h"
+#include "platform/window_start.h"
 #include "siblings/program_run.h"
 #include "siblings/sibling_database.h"
 #include "support/scoped_environment.h"
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 using nb::test::ProgramRun;
@@ -51,6 +54,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"ProvisionalNumber", {"20240507xxxx", "T"}, 2, "does not exist"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
+// The window passes the number as the clerk left it; the voucher names the
+// document as it is stored, or the window's own lookups would miss it.
+TEST(NoteBatchToAccCommandTest, ATrailingBlankOfTheNumberStaysOutOfTheVoucher)
+{
+    SiblingDatabase db;
+    db.addDocument({"202405070001", "2024/05/07", {{"N1", "大同公司", 1000}}});
+    std::ostringstream out, err;
+    EXPECT_EQ(nb::voucher::runTransferCommand({"202405070001  ", "T"}, db.folder(), out, err, {}), 0) << err.str();
+    EXPECT_EQ(db.rows("select distinct '[' || SOURCE_ID || ']' from ACC_MAIN union all"
+                      " select '[' || SOURCE_ID || ']' from ACC_MAST"),
+              "[202405070001]\n[202405070001]");
+}
+
+TEST(NoteBatchToAccCommandTest, AnAccountThatIsNotALedgerCodeBooksNothing)
+{
+    SiblingDatabase db;
+    db.addDocument({"202405070001", "2024/05/07", {{"N1", "大同公司", 1000}}});
+    nb::test::writeFile(db.folder() + "NoteBatchToAcc.ini", "[Voucher]\nNotesReceivableAccount=1141' or '1'='1\n");
+    std::ostringstream out, err;
+    std::vector<std::string> told;
+    EXPECT_EQ(nb::voucher::runTransferCommand({"202405070001", "T"}, db.folder(), out, err,
+                                              [&](const std::string& text) { told.push_back(text); }),
+              3);
+    EXPECT_NE(err.str().find("NoteBatchToAcc.ini\" [Voucher] NotesReceivableAccount"), std::string::npos) << err.str();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(db.scalar("select count(*) from ACC_MAIN"), "0");
+    EXPECT_EQ(db.scalar("select count(*) from ACC_MAST"), "0");
+}
+
 TEST(NoteBatchToAccProgramTest, ADatabaseItCannotReachEndsWithCodeThree)
 {
     const nb::test::TempDir emptyFolder;
@@ -61,10 +93,13 @@ TEST(NoteBatchToAccProgramTest, ADatabaseItCannotReachEndsWithCodeThree)
     EXPECT_NE(run.err.find("database error"), std::string::npos) << run.err;
 }
 
-TEST(NoteBatchToAccProgramTest, WithADisplayARefusalWaitsInAWindowForTheClerk)
+TEST(NoteBatchToAccProgramTest, StartedByTheWindowARefusalWaitsInAWindowForTheClerk)
 {
     SiblingDatabase db;
     QProcess builder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(nb::kStartedByWindowVariable), QStringLiteral("1"));
+    builder.setProcessEnvironment(environment);
     builder.setReadChannel(QProcess::StandardError);
     builder.start(QString::fromStdString(kProgram), {QStringLiteral("209901010001"), QStringLiteral("T")});
     ASSERT_TRUE(builder.waitForStarted());

@@ -62,6 +62,28 @@ TEST(VoucherSettingsTest, TheNotesReceivableAccountComesFromTheIniOrTheDefault)
 
     nb::test::writeFile(dir + "NoteBatchToAcc.ini", "[Voucher]\nNotesReceivableAccount=\n");
     EXPECT_EQ(readVoucherSettings(dir).notesReceivableAccount, "1141");
+
+    nb::test::writeFile(dir + "NoteBatchToAcc.ini", "[Voucher]\nNotesReceivableAccount=11223344556677889900\n");
+    EXPECT_EQ(readVoucherSettings(dir).notesReceivableAccount, "11223344556677889900");
+}
+
+// Every credit goes to that account: what is not a ledger code would be
+// booked without a word to an account the books do not have.
+TEST(VoucherSettingsTest, AnAccountThatIsNotALedgerCodeIsRefusedNamingFileAndKey)
+{
+    const nb::test::TempDir folder;
+    const std::string dir = folder.path().string() + "/";
+    for (const std::string account : {"1141' or '1'='1", "1141 應收票據", "11-41", "112233445566778899001", "１１４１"}) {
+        nb::test::writeFile(dir + "NoteBatchToAcc.ini", "[Voucher]\nNotesReceivableAccount=" + account + "\n");
+        try {
+            const VoucherSettings settings = readVoucherSettings(dir);
+            ADD_FAILURE() << "took '" << settings.notesReceivableAccount << "'";
+        } catch (const VoucherSettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + dir + "NoteBatchToAcc.ini\" [Voucher] NotesReceivableAccount"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "window_session_test.h"
 
 #include "platform/ini_file.h"
+#include "platform/window_start.h"
+#include "support/child_process.h"
+#include "support/scoped_environment.h"
+#include "support/text_files.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -107,6 +111,26 @@ TEST_F(SessionTest, TheWindowWritesDatesAsTheWorkstationsSettingsSay)
     EXPECT_EQ(typedDate, "2024-04-30") << "a year-first date reads on a day-first workstation";
     EXPECT_EQ(ws.counters(), "2024-04-30=1 2024-05-01=1");
     EXPECT_EQ(ui.log, std::vector<std::string>{"close"});
+}
+
+// Only a program the window started shows the clerk a message window; one
+// run from a script has its error stream.
+TEST_F(SessionTest, TheProgramsTheWindowStartsKnowItStartedThem)
+{
+    test::ScopedEnvironment lockFolder("XDG_RUNTIME_DIR", ws.dir());
+    test::ScopedEnvironment notMarkedItself(kStartedByWindowVariable, std::nullopt);
+    const std::string marks = ws.dir() + "marks.txt";
+    test::writeTextFile(ws.dir() + "PrintPick",
+                        "#!/bin/sh\necho \"${NOTEBATCH_STARTED_BY_WINDOW:-unmarked}\" >> \"$(dirname \"$0\")/marks.txt\"\n");
+    std::filesystem::permissions(ws.dir() + "PrintPick", std::filesystem::perms::owner_all);
+    run([](nb::ui::NoteBatchWindow& window) {
+        QTest::mouseClick(window.toolButton("SpeedButton2"), Qt::LeftButton);
+        closeByButton(window);
+    });
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return std::filesystem::exists(marks) && test::readTextFile(marks).ends_with('\n'); },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(test::readTextFile(marks), "1\n");
 }
 
 TEST_F(SessionTest, AWindowThatCannotBeBuiltIsReportedAndGivesZero)

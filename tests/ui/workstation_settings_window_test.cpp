@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"bothTooLong", "A1234567890", "D1234567890",
                     {"工作站設定 Vantrel.ini [privite] USERID「A1234567890」超過 10 個字元",
                      "工作站設定 Vantrel.dat DEP_NO「D1234567890」超過 10 個字元"}},
+        // A megabyte in a message box takes the window many seconds to draw.
+        SettingCase{"departmentOfAMegabyte", "A001", "業務部" + std::string(1 << 20, 'D'),
+                    {"工作站設定 Vantrel.dat DEP_NO「業務部" + std::string(57, 'D') + "…」超過 10 個字元"}},
         SettingCase{"latin1UserId", "J\xF6rg", "D01", {"工作站設定 Vantrel.ini [privite] USERID 不是有效的 UTF-8 文字"}},
         SettingCase{"overlongSlash", "A\xC0\xAF", "D01", {"工作站設定 Vantrel.ini [privite] USERID 不是有效的 UTF-8 文字"}},
         SettingCase{"surrogate", "\xED\xA0\x80", "D01", {"工作站設定 Vantrel.ini [privite] USERID 不是有效的 UTF-8 文字"}},

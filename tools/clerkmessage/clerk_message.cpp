@@ -1,6 +1,7 @@
 #include "clerkmessage/clerk_message.h"
 
 #include "platform/display.h"
+#include "platform/window_start.h"
 #include "ui/window_font.h"
 
 #include <QApplication>
@@ -27,10 +28,15 @@ void showClerkMessage(const std::string& title, const std::string& text)
     box.exec();
 }
 
+bool clerkIsLooking()
+{
+    return startedByCashingWindow() && displayAvailable();
+}
+
 ClerkNotice clerkMessageWindow(const std::string& title)
 {
     return [title](const std::string& text) {
-        if (displayAvailable())
+        if (clerkIsLooking())
             showClerkMessage(title, text);
     };
 }

@@ -11,8 +11,14 @@ namespace nb {
 // while. Call only where a display is there to show it on.
 void showClerkMessage(const std::string& title, const std::string& text);
 
-// The notice a program started from the cashing window uses: the window
-// when there is a display, nothing for a run without one.
+// Whether a clerk waits at a screen for the program's word: the cashing
+// window started it, and there is a display. A run from a script or a
+// terminal has its error stream and exit code instead, and a window there
+// would wait for an OK that nobody gives.
+bool clerkIsLooking();
+
+// The notice of a sibling program: the window when clerkIsLooking(),
+// nothing otherwise.
 ClerkNotice clerkMessageWindow(const std::string& title);
 
 } // namespace nb

@@ -41,7 +41,10 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
         err << usageText();
         return fail(kTransferUsage, "傳票拋轉程式的參數不正確：應為「兌現單號 T」。");
     }
-    const std::string& documentNo = args[0];
+    // Blanks at the end mean nothing to the database's comparison, so the
+    // document is found; its voucher must name it as it is stored.
+    std::string documentNo = args[0];
+    documentNo.erase(documentNo.find_last_not_of(' ') + 1);
     try {
         const VoucherSettings settings = readVoucherSettings(settingsFolder);
         fb::Connection connection("Lodmar");

@@ -35,10 +35,10 @@ constexpr const char* kUsage =
     "  --help, --version print this text, or the version, and do nothing else.\n";
 
 // Errors go to the error stream always, and to a message window when the
-// clerk is looking at a window rather than a script at a file.
+// clerk who pressed the print button is looking.
 class Reporter {
 public:
-    explicit Reporter(bool windowed) : windowed_(windowed && displayAvailable()) {}
+    explicit Reporter(bool windowed) : windowed_(windowed && clerkIsLooking()) {}
 
     int fail(int code, const QString& clerkText, const std::string& detail) const
     {
@@ -61,9 +61,11 @@ int printDocument(const PrintPickOptions& options, const Reporter& report)
     try {
         fb::Connection connection("Lodmar");
         document = loadPrintDocument(connection, options.documentNo);
-    } catch (const fb::DatabaseError& error) {
+    } catch (const std::exception& error) {
+        // Whatever stops the reading ends here, never as an abort.
+        const bool fromDatabase = dynamic_cast<const fb::DatabaseError*>(&error) != nullptr;
         return report.fail(kPrintDatabaseError, QStringLiteral("讀取兌現單失敗：\n") + QString::fromUtf8(error.what()),
-                           std::string("database error: ") + error.what());
+                           (fromDatabase ? "database error: " : "") + std::string(error.what()));
     }
     if (!document)
         return report.fail(kPrintNotFound,

@@ -11,8 +11,9 @@ namespace fs = std::filesystem;
 fb::ConnectionDefinition existingWorkstationDatabase(const fs::path& folder, const SetupOptions& options,
                                                      const std::string& what)
 {
+    // Anything else in its place is named by the reading, with what is wrong.
     std::error_code ec;
-    if (!fs::is_regular_file(folder / "dbxconnections.ini", ec))
+    if (fs::symlink_status(folder / "dbxconnections.ini", ec).type() == fs::file_type::not_found)
         throw SetupError(folder.string() + " holds no workstation (no dbxconnections.ini) whose database could be "
                          + what);
     fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar");

@@ -1,6 +1,7 @@
 #include "data/dataset/field_value.h"
 
 #include "data/dataset/row_store.h"
+#include "platform/text_encoding.h"
 
 #include <limits>
 #include <string>

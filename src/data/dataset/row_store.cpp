@@ -1,5 +1,7 @@
 #include "data/dataset/row_store.h"
 
+#include "platform/text_encoding.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -49,23 +51,6 @@ const std::byte* readVarint(const std::byte* in, std::size_t& n)
 }
 
 } // namespace
-
-std::string_view utf8Prefix(std::string_view text, std::size_t maxChars)
-{
-    // A text with no more bytes than allowed characters cannot be too long.
-    if (text.size() <= maxChars)
-        return text;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) != 0x80) {
-            if (chars == maxChars)
-                return text.substr(0, i);
-            ++chars;
-        }
-    }
-    return text;
-}
 
 RowLayout RowLayout::fromFields(const std::vector<FieldDef>& defs)
 {

@@ -115,7 +115,4 @@ struct RowSet {
     std::vector<PackedRow> rows;
 };
 
-// The longest prefix of UTF-8 text holding at most maxChars characters.
-std::string_view utf8Prefix(std::string_view text, std::size_t maxChars);
-
 } // namespace nb::detail

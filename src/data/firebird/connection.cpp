@@ -2,6 +2,7 @@
 
 #include "data/firebird/database_error.h"
 #include "data/firebird/lock_folder.h"
+#include "platform/shown_value.h"
 
 #include <algorithm>
 #include <utility>
@@ -68,6 +69,12 @@ void Connection::ensureConnected()
 
 void Connection::attach(const ConnectionDefinition& definition)
 {
+    // The system opens no longer path, and the engine's words about one are
+    // cut before they say why.
+    if (definition.database.size() > kMaxDatabaseNameBytes)
+        throw DatabaseError("The database name of connection definition '" + definitionName_ + "' is too long ("
+                            + std::to_string(definition.database.size()) + " bytes, at most "
+                            + std::to_string(kMaxDatabaseNameBytes) + "): " + shownValue(definition.database));
     useLockFolderFor(definition.database);
     try {
         Status status;

@@ -3,6 +3,8 @@
 #include "data/firebird/connection_definition.h"
 #include "data/firebird/fb_client.h"
 
+#include <climits>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@
 namespace nb::fb {
 
 class DatabaseError;
+
+// The longest database name (a path, or "host:" and a path) a connection
+// tries: the system's limit on a path.
+inline constexpr std::size_t kMaxDatabaseNameBytes = PATH_MAX - 1;
 
 // Something that keeps statements or cursors of a connection: the connection
 // makes it let go of them before the attachment ends, and tells it when the

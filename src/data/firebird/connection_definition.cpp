@@ -2,11 +2,14 @@
 
 #include "data/firebird/database_error.h"
 #include "data/firebird/sql_text.h"
+#include "platform/bounded_file.h"
 #include "platform/host_dir.h"
 #include "platform/ini_file.h"
+#include "platform/shown_value.h"
+#include "platform/text_encoding.h"
 
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 namespace nb::fb {
 
@@ -25,13 +28,31 @@ int parseDialect(const std::string& value)
     return value == "1" ? 1 : 3;
 }
 
-IniFile openRegistryFile(const std::string& path)
+// Every problem with the file is a database error, as the missing file
+// always was, so that a caller learns of all of them in one way.
+std::string readRegistryFile(const std::string& path)
 {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
+    std::optional<std::string> bytes;
+    try {
+        bytes = readBoundedFile(path, IniFile::MaxFileBytes);
+    } catch (const FileReadError& e) {
+        throw DatabaseError(e.what());
+    }
+    if (!bytes)
         throw DatabaseError("Driver/Connection Registry File '" + path + "' not found");
-    return IniFile(path);
+    return std::move(*bytes);
 }
+
+// Made in place, as a document cannot move.
+struct RegistryFile {
+    explicit RegistryFile(const std::string& path)
+    try : document(readRegistryFile(path), path) {
+    } catch (const IniFileError& e) {
+        throw DatabaseError(e.what());
+    }
+
+    const IniDocument document;
+};
 
 } // namespace
 
@@ -74,16 +95,30 @@ ConnectionDefinition ConnectionDefinition::loadFrom(const std::string& folder, c
     std::string prefix = folder;
     if (!prefix.empty() && prefix.back() != '/')
         prefix += '/';
-    const IniFile connections = openRegistryFile(prefix + "dbxconnections.ini");
-    const IniFile drivers = openRegistryFile(prefix + "dbxdrivers.ini");
+    const RegistryFile connections(prefix + "dbxconnections.ini");
+    const RegistryFile drivers(prefix + "dbxdrivers.ini");
+    return parse(connections.document, drivers.document, name);
+}
+
+ConnectionDefinition ConnectionDefinition::parse(const IniDocument& connections, const IniDocument& drivers,
+                                                 const std::string& name)
+{
     if (!connections.sectionExists(name))
-        throw DatabaseError("Connection definition '" + name + "' not found in " + connections.path());
+        throw DatabaseError("Connection definition '" + name + "' not found in " + connections.name());
 
     const auto key = [&](const char* keyName) { return connections.readString(name, keyName); };
     const std::string driverName = key("DriverName");
     if (!drivers.sectionExists(driverName))
-        throw DatabaseError("Driver '" + driverName + "' of connection definition '" + name
-                            + "' not found in " + drivers.path());
+        throw DatabaseError("Driver '" + shownValue(driverName) + "' of connection definition '" + name
+                            + "' not found in " + drivers.name());
+
+    // Cut short, the name would be another file's, or a folder's.
+    if (connections.valueIsCut(name, "Database"))
+        throw DatabaseError("\"" + connections.name() + "\" [" + name + "] Database is longer than "
+                            + std::to_string(MaxIniValueLength) + " characters");
+    // The connection speaks UTF-8; the engine refuses another name without naming it.
+    if (!utf8Length(key("Database")))
+        throw DatabaseError("\"" + connections.name() + "\" [" + name + "] Database is not UTF-8 text");
 
     ConnectionDefinition d;
     d.name = name;

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace nb {
+class IniDocument;
+}
+
 namespace nb::fb {
 
 enum class TransIsolation { ReadCommitted, RepeatableRead, DirtyRead };
@@ -35,7 +39,11 @@ struct ConnectionDefinition {
     // Reads the definition from the folder named by NOTEBATCH_DBX_DIR when
     // that is set and not empty, else from the host program's folder.
     static ConnectionDefinition load(const std::string& name);
+    // Every problem with the files raises DatabaseError naming the file.
     static ConnectionDefinition loadFrom(const std::string& folder, const std::string& name);
+    // The definition from the two files' text, as loadFrom reads it.
+    static ConnectionDefinition parse(const IniDocument& connections, const IniDocument& drivers,
+                                      const std::string& name);
 };
 
 // The folder load() reads, with a trailing '/'.

@@ -2,6 +2,7 @@
 
 #include "data/firebird/fb_client.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -109,19 +110,24 @@ DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::st
 void raiseEngineError(const Firebird::FbException& failure, std::string_view context)
 {
     Firebird::IStatus* status = failure.getStatus();
-    char formatted[2048];
-    util()->formatStatus(formatted, sizeof formatted, status);
+    // Room for the engine's words around the longest database name.
+    char formatted[8192];
+    // A text that fills the buffer comes without its terminating NUL: only
+    // the length returned tells where it ends.
+    const unsigned length = util()->formatStatus(formatted, sizeof formatted, status);
     char sqlState[6] = {};
     fb_sqlstate(sqlState, status->getErrors());
 
     // Made of the engine's own words, our context and our own texts only:
     // none ever holds the password, so nothing needs scrubbing afterwards.
+    const std::string_view engineText(formatted, std::min<std::size_t>(length, sizeof formatted));
     const std::intptr_t* errors = status->getErrors();
     const DatabaseErrorKind kind = classifyEngineError(errors, sqlState);
     const char* clerkText = kind == DatabaseErrorKind::DiskFull         ? kDiskFullText
                             : kind == DatabaseErrorKind::ConnectionLost ? kConnectionLostText
                                                                         : "";
-    const std::string text = withContext(context, std::string(clerkText) + (*clerkText ? "\n" : "") + formatted);
+    const std::string text
+        = withContext(context, std::string(clerkText) + (*clerkText ? "\n" : "") + std::string(engineText));
     throw DatabaseError(text, firstErrorCode(errors), sqlState, kind);
 }
 

@@ -183,11 +183,33 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(<FIELD attrname="ACC_LINK" fieldtype="string" WIDTH="1"/></FIELDS></METADATA><ROWDATA>)"
                     R"(<ROW DEP_NO="業務部" ACC_LINK="Yes"/></ROWDATA></DATAPACKET>)",
                     "row 1, field ACC_LINK: the value has 3 characters, more than the field's WIDTH 1"},
+        // The entity would not be expanded: the department would read "&a9;".
+        BadFileCase{"DocumentTypeDeclaration",
+                    R"(<?xml version="1.0"?><!DOCTYPE DATAPACKET [<!ENTITY a9 "A200">]><DATAPACKET>)"
+                    R"(<METADATA><FIELDS><FIELD attrname="DEP_NO" fieldtype="string" WIDTH="10"/></FIELDS></METADATA>)"
+                    R"(<ROWDATA><ROW DEP_NO="&a9;"/></ROWDATA></DATAPACKET>)",
+                    "document type declaration"},
         BadFileCase{"NegativeWidth",
                     R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="ACC_LINK" fieldtype="string" WIDTH="-1"/>)"
                     R"(</FIELDS></METADATA><ROWDATA/></DATAPACKET>)",
                     "field ACC_LINK: WIDTH -1 is out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataPacketReadTest, AHugeValueIsQuotedOnlyInPart)
+{
+    TempDir dir;
+    const std::string path = dir.file("Power.dat");
+    writeFile(path, "<DATAPACKET>" FIELDS_I4 "<ROWDATA><ROW S_INSERT=\"" + std::string(1 << 20, '9') + "x\"/></ROWDATA></DATAPACKET>");
+    try {
+        readDataPacket(path);
+        FAIL() << "read succeeded";
+    } catch (const DataPacketError& e) {
+        const std::string message = e.what();
+        EXPECT_LT(message.size(), 400u) << "a message box of a megabyte takes many seconds to draw";
+        EXPECT_NE(message.find("'" + std::string(60, '9') + "…' is not a valid integer value"), std::string::npos)
+            << message;
+    }
+}
 
 TEST(DataPacketReadTest, WidthCountsCharactersNotBytes)
 {

@@ -2,6 +2,7 @@
 #include "data/firebird/database_error.h"
 #include "support/definition_files.h"
 #include "support/scoped_environment.h"
+#include "platform/hostile_file.h"
 #include "platform/temp_dir.h"
 #include "support/text_files.h"
 
@@ -75,6 +76,66 @@ TEST_F(ConnectionDefinitionTest, MissingFileNamesItsFullPath)
             EXPECT_EQ(std::string(e.what()),
                       "Driver/Connection Registry File '" + folder.file(missing) + "' not found");
         }
+    }
+}
+
+// Whatever stands in a definition file's place, the caller gets one kind
+// of error, naming the file: a program that handles database errors must
+// not end on another kind.
+struct HostileDefinitionCase {
+    const char* file;
+    test::Hostile kind;
+};
+
+class HostileDefinitionTest : public ConnectionDefinitionTest,
+                              public testing::WithParamInterface<HostileDefinitionCase> {};
+
+TEST_P(HostileDefinitionTest, IsADatabaseErrorNamingTheFile)
+{
+    files.writeTo(dir());
+    const std::string path = folder.file(GetParam().file);
+    std::remove(path.c_str());
+    test::makeHostile(path, GetParam().kind, 4 * 1024 * 1024);
+    const test::FifoWatchdog watchdog(path);
+    try {
+        ConnectionDefinition::loadFrom(dir(), "Lodmar");
+        FAIL() << "read it";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileDefinitionTest,
+    testing::Values(HostileDefinitionCase{"dbxconnections.ini", test::Hostile::Oversized},
+                    HostileDefinitionCase{"dbxdrivers.ini", test::Hostile::Oversized},
+                    HostileDefinitionCase{"dbxconnections.ini", test::Hostile::Fifo},
+                    HostileDefinitionCase{"dbxconnections.ini", test::Hostile::DevZeroLink},
+                    HostileDefinitionCase{"dbxdrivers.ini", test::Hostile::Directory}),
+    [](const auto& info) {
+        return std::string(info.param.file[3] == 'c' ? "Connections" : "Drivers") + test::nameOf(info.param.kind);
+    });
+
+TEST_F(ConnectionDefinitionTest, ADatabaseNameTheEngineCannotTakeAsItIsNamesTheFile)
+{
+    files.writeTo(dir());
+    const std::string path = folder.file("dbxconnections.ini");
+    std::string name = "/srv/" + std::string(2042, 'd');
+    EXPECT_EQ(loadWith(files.set("Database", name)).database, name) << "2047 characters";
+    name += "/other.fdb";
+    try {
+        const ConnectionDefinition d = loadWith(files.set("Database", name));
+        FAIL() << "read as " << d.database.size() << " characters";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "\"" + path + "\" [Lodmar] Database is longer than 2047 characters");
+    }
+    // Big5, as an older system writes 資料: the engine would say only
+    // "Invalid connection string".
+    try {
+        const ConnectionDefinition d = loadWith(files.set("Database", "/srv/\xb8\xea\xae\xc6.fdb"));
+        FAIL() << "read as " << d.database;
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "\"" + path + "\" [Lodmar] Database is not UTF-8 text");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "database_test.h"
 
+#include "platform/text_encoding.h"
+
 
 namespace nb::fb {
 namespace {
@@ -55,6 +57,29 @@ TEST_P(FailureTextPasswordTest, ShowsTheDatabasePathUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, FailureTextPasswordTest, testing::Values("*", "**", "***", "x"));
+
+// The engine's text about a long name once filled its buffer and came back
+// without its end, followed by whatever lay in memory after it.
+TEST_F(ConnectionTest, ALongDatabaseNameGivesAWholeTextThatSaysWhy)
+{
+    const struct {
+        std::size_t length;
+        const char* says;
+    } cases[] = {{3000, "File name too long"}, {5000, "is too long (5000 bytes, at most 4095)"}};
+    for (const auto& c : cases) {
+        std::string name = database.folder();
+        name += std::string(c.length - name.size(), 'a');
+        Connection failing("Lodmar", [&] {
+            ConnectionDefinition definition = database.definition();
+            definition.database = name;  // a definition file cuts its values to 2047 characters
+            return definition;
+        }());
+        const std::string text = errorText([&] { failing.connect(); });
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_TRUE(utf8Length(text).has_value()) << "not text: " << text;
+        EXPECT_LT(text.size(), c.length + 400);
+    }
+}
 
 TEST_F(ConnectionTest, CommitAndRollbackWithoutTransactionAreRefused)
 {
