@@ -15,6 +15,7 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , SQLConnection1(kConnectionName)
     , SQLConnection2(kConnectionName)
     , browseProvider(SQLConnection1)
+    , headerProvider(SQLConnection1)
     , holdersProvider(SQLConnection2)
     , SQLQuery1(SQLConnection1, "SQLQuery1")
     , SQL_DepName(SQLConnection1, "SQL_DepName")
@@ -45,8 +46,10 @@ NoteBatchForm::~NoteBatchForm() = default;
 
 void NoteBatchForm::buildLayout()
 {
-    CDS_NoteBatchMaster.setProvider(&browseProvider);
-    CDS_NoteBatchMaster.setCommandText("select * from NOTEBATCH_MASTER\norder by MASTERBILLID");
+    // The headers in number order, a packet at a time: the window opens as
+    // fast on a long history as on a short one.
+    CDS_NoteBatchMaster.setProvider(&headerProvider);
+    CDS_NoteBatchMaster.setPackets({"NOTEBATCH_MASTER", "MASTERBILLID", settings_.readPacketRecords()});
     CDS_NoteBatchMaster.afterOpen = [this](DataSet& ds) { CDS_NoteBatchMasterAfterOpen(ds); };
     CDS_NoteBatchMaster.afterScroll = [this](DataSet& ds) { CDS_NoteBatchMasterAfterScroll(ds); };
 
