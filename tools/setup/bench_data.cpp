@@ -175,8 +175,9 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
         std::vector<Value> row(12);
         for (std::int64_t d = 0; d < plan.documents; ++d) {
             checkpointNow(plan, d);
+            const std::int64_t lines = plan.lines ? kBenchLinesPerDocument : 0;
             double total = 0;
-            for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k)
+            for (std::int64_t k = 0; k < lines; ++k)
                 total += benchNote(noteOfLine(d, k, plan.candidateNotes)).amount;
             const DocumentSlot slot = layout.slot(d);
             row[0] = documentNumber(slot.date, slot.sequence);
@@ -185,7 +186,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
             row[3] = std::string("999-00-000000-0");
             row[4] = std::string("效能測試銀行 測試分行");
             row[5] = std::string(kWorkstationUserId);
-            row[6] = kBenchLinesPerDocument;
+            row[6] = lines;
             row[7] = total;
             row[8] = total;
             row[9] = std::string("benchmark");
@@ -196,7 +197,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
         insert.finish();
         timer.done(insert.rowCount());
     }
-    {
+    if (plan.lines) {
         TableTimer timer(timing, "NOTEBATCH_SUB");
         BulkInserter insert(connection, "NOTEBATCH_SUB",
                             {"MASTERBILLID", "CHK_ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT",

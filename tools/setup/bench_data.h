@@ -24,9 +24,11 @@ struct BenchPlan {
     std::int64_t candidateNotes = 10000;
     // Called every few thousand rows; raises to stop.
     std::function<void()> checkpoint;
+    // Without: the documents have no lines, and totals of none.
+    bool lines = true;
 };
 
-// Benchmark documents of ten ticked lines each, numbered per date over a
+// Benchmark documents of ten ticked lines each (or of none), numbered per date over a
 // span of dates, with their counter rows; the account BENCH with its
 // candidate notes plus a few notes the candidate query must leave out
 // (due after the cashing date, or of another note type). Deterministic.
