@@ -1,5 +1,8 @@
-// From asking for the cashing window to the window shown and idle, on the
-// benchmark's 100,000 documents, against a raw fetch of the same headers.
+// From asking for the cashing window to the window shown and idle, against
+// a raw fetch of every document header in the same run: on the benchmark's
+// 100,000 documents, and, given a second workstation of 1,000,000 header-only
+// documents, there too, with the memory the open window adds and the time
+// its Last button takes.
 #include "bench_common.h"
 #include "raw_firebird.h"
 
@@ -9,47 +12,102 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
+
+#include <malloc.h>
 
 #include <filesystem>
 
-int main(int argc, char** argv)
+namespace {
+
+using namespace nb;
+
+const char* const kAllHeaders = "select * from NOTEBATCH_MASTER\norder by MASTERBILLID";
+
+struct OpenFigures {
+    double openMs = 1e300;
+    double rawMs = 1e300;
+    double addedMb = 1e300;
+    double lastMs = 1e300;
+};
+
+// Opens the window `rounds` times on the workstation in `dir`; the best of
+// each figure counts, so that caches warm for ours and the raw fetch alike.
+OpenFigures measure(std::string dir, int rounds, bool pressLast)
 {
-    using namespace nb;
-    std::string dir;
-    const auto definition = bench::openWorkstation(argc, argv, dir);
+    const auto definition = bench::useWorkstation(dir);
     std::filesystem::current_path(dir);
-    QApplication app(argc, argv);
     ui::QtUserInterface ui;
     UserContext user;
     SearchState search;
     SystemClock clock;
     const module::SessionEnvironment environment{ui, user, search, dir, clock};
+    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
 
+    OpenFigures figures;
+    std::chrono::steady_clock::time_point start;
+    std::size_t residentBefore = 0;
     // A zero timer fires once the event loop has nothing else to do.
-    std::chrono::steady_clock::time_point shown;
     QTimer idle;
     idle.setInterval(0);
     QObject::connect(&idle, &QTimer::timeout, [&] {
         auto* window = qobject_cast<ui::NoteBatchWindow*>(QApplication::activeModalWidget());
         if (!window || !window->isVisible())
             return;
-        shown = std::chrono::steady_clock::now();
+        idle.stop();
+        // Only the way to the idle window counts, not its closing.
+        figures.openMs = std::min(
+            figures.openMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto added = static_cast<long long>(bench::residentBytes()) - static_cast<long long>(residentBefore);
+        figures.addedMb = std::min(figures.addedMb, static_cast<double>(added) / (1024.0 * 1024.0));
+        if (pressLast)
+            figures.lastMs = std::min(figures.lastMs,
+                                      bench::millisecondsOf([&] { window->toolButton("dbSBtnLast")->click(); }));
         window->requestClose();
     });
 
-    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
-    double bestOpen = 1e300;
-    double bestRaw = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        bestRaw = std::min(bestRaw, bench::millisecondsOf(
-                                        [&] { raw.fetchAll("select * from NOTEBATCH_MASTER\norder by MASTERBILLID"); }));
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t rows = 0;
+        figures.rawMs = std::min(figures.rawMs, bench::millisecondsOf([&] { rows = raw.fetchAll(kAllHeaders); }));
+        if (round == 0)
+            std::fprintf(stderr, "  %zu documents in %s\n", rows, dir.c_str());
+        malloc_trim(0);
+        residentBefore = bench::residentBytes();
         idle.start();
-        const auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
         module::runCashingWindow(environment);
         idle.stop();
-        // Only the way to the idle window counts, not its closing.
-        bestOpen = std::min(bestOpen, std::chrono::duration<double, std::milli>(shown - start).count());
     }
-    std::fprintf(stderr, "  window %.1f ms, raw fetch %.1f ms\n", bestOpen, bestRaw);
-    bench::report("window_open_ratio", bestOpen / bestRaw);
+    std::fprintf(stderr, "  window %.1f ms, raw fetch %.1f ms, %.1f MB added", figures.openMs, figures.rawMs,
+                 figures.addedMb);
+    if (pressLast)
+        std::fprintf(stderr, ", Last %.1f ms", figures.lastMs);
+    std::fprintf(stderr, "\n");
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s WORKSTATION_100K [WORKSTATION_1M]\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    // The first window pays for what Qt sets up once; it is not measured.
+    measure(argv[1], 1, false);
+    const OpenFigures hundredThousand = measure(argv[1], 5, false);
+    bench::report("window_open_ms_100k", hundredThousand.openMs);
+    bench::report("window_open_ratio", hundredThousand.openMs / hundredThousand.rawMs);
+    if (argc < 3) {
+        std::printf("# window_open_ms_1m skipped: no workstation of 1,000,000 documents given\n");
+        return 0;
+    }
+    const OpenFigures million = measure(argv[2], 3, true);
+    bench::report("window_open_ms_1m", million.openMs);
+    bench::report("window_open_flatness", million.openMs / hundredThousand.openMs);
+    bench::report("window_open_ratio_1m", million.openMs / million.rawMs);
+    bench::report("header_open_resident_mb_1m", million.addedMb);
+    bench::report("last_ratio_1m", million.lastMs / million.rawMs);
 }
