@@ -154,12 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "browseSearch prior first",
                       "next next refresh next next new refresh next"));
 
-TEST(HeaderPackets, TheWindowOpensOnOnePacketAndFetchesMoreWhereItGoes)
-{
+class HeaderPackets : public ::testing::Test {
+protected:
+    std::unique_ptr<NoteBatchForm> openInPacketsOf(int packetRecords)
+    {
+        fillBooks(ws);
+        ws.setPacketRecords(packetRecords);
+        return ws.open();
+    }
+
     Workstation ws;
-    fillBooks(ws);
-    ws.setPacketRecords(3);
-    auto form = ws.open();
+};
+
+TEST_F(HeaderPackets, TheWindowOpensOnOnePacketAndFetchesMoreWhereItGoes)
+{
+    auto form = openInPacketsOf(3);
     DataSet& header = form->CDS_NoteBatchMaster;
     EXPECT_EQ(header.loadedRecordCount(), 3u);
     form->clickButton("dbSBtnNext");
@@ -174,12 +183,9 @@ TEST(HeaderPackets, TheWindowOpensOnOnePacketAndFetchesMoreWhereItGoes)
 // Another workstation stores documents after this window opened: one whose
 // place in number order the window has not reached shows when it gets
 // there; one whose place it passed shows after a refresh.
-TEST(HeaderPackets, DocumentsStoredElsewhereShowWhenTheirPlaceIsReached)
+TEST_F(HeaderPackets, DocumentsStoredElsewhereShowWhenTheirPlaceIsReached)
 {
-    Workstation ws;
-    fillBooks(ws);
-    ws.setPacketRecords(2);
-    auto form = ws.open();
+    auto form = openInPacketsOf(2);
     DataSet& header = form->CDS_NoteBatchMaster;
     ws.addDocument("202404010002", "2024/04/01");
     ws.addDocument("202406010002", "2024/06/01");
@@ -207,12 +213,9 @@ long long databaseCounter(const char* column)
     return query.field(std::size_t{0}).asInteger();
 }
 
-TEST(HeaderPackets, AWindowLeftOpenHoldsBackNoGarbageCollection)
+TEST_F(HeaderPackets, AWindowLeftOpenHoldsBackNoGarbageCollection)
 {
-    Workstation ws;
-    fillBooks(ws);
-    ws.setPacketRecords(2);
-    auto form = ws.open();
+    auto form = openInPacketsOf(2);
     for (int i = 0; i < 4; ++i)
         form->clickButton("dbSBtnNext");
     const long long afterReading = databaseCounter("MON$NEXT_TRANSACTION");
@@ -222,9 +225,8 @@ TEST(HeaderPackets, AWindowLeftOpenHoldsBackNoGarbageCollection)
     EXPECT_GT(databaseCounter("MON$OLDEST_ACTIVE"), afterReading);
 }
 
-TEST(HeaderPackets, ThePacketSizeIsAWorkstationSetting)
+TEST_F(HeaderPackets, ThePacketSizeIsAWorkstationSetting)
 {
-    Workstation ws;
     for (const char* value : {"0", "-3", "many", ""}) {
         ws.writeFile("Vantrel.ini", std::string("[FormNoteBatch]\nPacketRecords=") + value + "\n");
         EXPECT_EQ(WorkstationSettings(ws.dir(), "FormNoteBatch").readPacketRecords(), 200u) << value;

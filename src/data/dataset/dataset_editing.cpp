@@ -242,7 +242,7 @@ void DataSet::post()
             builder.set(slot, editBuffer_[i]);
     const bool inserting = state_ == DataSetState::Insert;
     const std::uint32_t id = inserting ? pendingRowId_ : rows_[cursor_].id();
-    const Value keyBefore = inserting || keySlot_ == detail::RowLayout::npos ? Value{} : keyOf(rows_[cursor_]);
+    const Value keyBefore = inserting || allFetched_ ? Value{} : keyOf(rows_[cursor_]);
     rows_[cursor_] = builder.build(id, arena_);
     rememberPostedKey(keyBefore);
 

@@ -55,14 +55,10 @@ Value DataSet::keyOf(const detail::PackedRow& row) const
     return row.value(layout_, keySlot_);
 }
 
-// Each packet is a statement of its own on the provider's connection, which
-// reads in a read-only read-committed transaction: no cursor and no snapshot
-// stays open between packets, so a window left open all day holds back none
-// of the engine's garbage collection. What the clerk may see as a result:
-// a document another workstation stored after the window opened shows once
-// the window reaches its place in number order, where a set read all at
-// once showed it only after a refresh; one whose place was passed already
-// (or whose set was read to its end) still waits for the refresh.
+// Each packet is a statement of its own, so no cursor stays open between
+// packets. A row stored at the source after the set opened comes with the
+// packet that reaches its place in key order; one whose place the set has
+// passed, or any once the set has read to its end, waits for a refresh.
 std::size_t DataSet::appendWindow(const Value& through, std::size_t limit)
 {
     const std::vector<FieldDef> defs = fieldDefs();
