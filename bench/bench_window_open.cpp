@@ -24,6 +24,14 @@ using namespace nb;
 
 const char* const kAllHeaders = "select * from NOTEBATCH_MASTER\norder by MASTERBILLID";
 
+// The window's own boxes, but an error is kept for the benchmark to stop
+// on rather than shown in a box that nobody closes.
+class FailingUi : public ui::QtUserInterface {
+public:
+    void showError(const std::string& text) override { failure = text; }
+    std::string failure;
+};
+
 struct OpenFigures {
     double openMs = 1e300;
     double rawMs = 1e300;
@@ -37,7 +45,7 @@ OpenFigures measure(std::string dir, int rounds, bool pressLast)
 {
     const auto definition = bench::useWorkstation(dir);
     std::filesystem::current_path(dir);
-    ui::QtUserInterface ui;
+    FailingUi ui;
     UserContext user;
     SearchState search;
     SystemClock clock;
@@ -77,6 +85,8 @@ OpenFigures measure(std::string dir, int rounds, bool pressLast)
         start = std::chrono::steady_clock::now();
         module::runCashingWindow(environment);
         idle.stop();
+        if (!ui.failure.empty())
+            throw std::runtime_error(ui.failure);
     }
     std::fprintf(stderr, "  window %.1f ms, raw fetch %.1f ms, %.1f MB added", figures.openMs, figures.rawMs,
                  figures.addedMb);
@@ -89,25 +99,31 @@ OpenFigures measure(std::string dir, int rounds, bool pressLast)
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s WORKSTATION_100K [WORKSTATION_1M]\n", argv[0]);
         return 2;
     }
+    // Each workstation becomes the current folder in its turn.
+    const std::string hundredThousandDir = std::filesystem::absolute(argv[1]).string();
+    const std::string millionDir = argc < 3 ? std::string() : std::filesystem::absolute(argv[2]).string();
     QApplication app(argc, argv);
     // The first window pays for what Qt sets up once; it is not measured.
-    measure(argv[1], 1, false);
-    const OpenFigures hundredThousand = measure(argv[1], 5, false);
+    measure(hundredThousandDir, 1, false);
+    const OpenFigures hundredThousand = measure(hundredThousandDir, 5, false);
     bench::report("window_open_ms_100k", hundredThousand.openMs);
     bench::report("window_open_ratio", hundredThousand.openMs / hundredThousand.rawMs);
-    if (argc < 3) {
+    if (millionDir.empty()) {
         std::printf("# window_open_ms_1m skipped: no workstation of 1,000,000 documents given\n");
         return 0;
     }
-    const OpenFigures million = measure(argv[2], 3, true);
+    const OpenFigures million = measure(millionDir, 3, true);
     bench::report("window_open_ms_1m", million.openMs);
     bench::report("window_open_flatness", million.openMs / hundredThousand.openMs);
     bench::report("window_open_ratio_1m", million.openMs / million.rawMs);
     bench::report("header_open_resident_mb_1m", million.addedMb);
     bench::report("last_ratio_1m", million.lastMs / million.rawMs);
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "nb_bench_window_open: %s\n", e.what());
+    return 1;
 }
