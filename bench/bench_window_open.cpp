@@ -17,6 +17,7 @@
 #include <malloc.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -32,69 +33,71 @@ public:
     std::string failure;
 };
 
-struct OpenFigures {
-    double openMs = 1e300;
-    double rawMs = 1e300;
-    double addedMb = 1e300;
-    double lastMs = 1e300;
+struct Opening {
+    double openMs = 0;
+    double addedMb = 0;
+    double lastMs = 0;
 };
 
-// Opens the window `rounds` times on the workstation in `dir`; the best of
-// each figure counts, so that caches warm for ours and the raw fetch alike.
-OpenFigures measure(std::string dir, int rounds, bool pressLast)
-{
-    const auto definition = bench::useWorkstation(dir);
-    std::filesystem::current_path(dir);
-    FailingUi ui;
-    UserContext user;
-    SearchState search;
-    SystemClock clock;
-    const module::SessionEnvironment environment{ui, user, search, dir, clock};
-    bench::RawFirebird raw(definition.database, definition.userName, definition.password);
+// One workstation's window and the raw connection that fetches its headers.
+class Workstation {
+public:
+    explicit Workstation(std::string dir) : dir_(std::move(dir))
+    {
+        const auto definition = bench::useWorkstation(dir_);
+        raw_ = std::make_unique<bench::RawFirebird>(definition.database, definition.userName, definition.password);
+    }
 
-    OpenFigures figures;
-    std::chrono::steady_clock::time_point start;
-    std::size_t residentBefore = 0;
-    // A zero timer fires once the event loop has nothing else to do.
-    QTimer idle;
-    idle.setInterval(0);
-    QObject::connect(&idle, &QTimer::timeout, [&] {
-        auto* window = qobject_cast<ui::NoteBatchWindow*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        idle.stop();
-        // Only the way to the idle window counts, not its closing.
-        figures.openMs = std::min(
-            figures.openMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        const auto added = static_cast<long long>(bench::residentBytes()) - static_cast<long long>(residentBefore);
-        figures.addedMb = std::min(figures.addedMb, static_cast<double>(added) / (1024.0 * 1024.0));
-        if (pressLast)
-            figures.lastMs = std::min(figures.lastMs,
-                                      bench::millisecondsOf([&] { window->toolButton("dbSBtnLast")->click(); }));
-        window->requestClose();
-    });
+    double rawFetchMs(std::size_t& rows)
+    {
+        return bench::millisecondsOf([&] { rows = raw_->fetchAll(kAllHeaders); });
+    }
 
-    for (int round = 0; round < rounds; ++round) {
-        std::size_t rows = 0;
-        figures.rawMs = std::min(figures.rawMs, bench::millisecondsOf([&] { rows = raw.fetchAll(kAllHeaders); }));
-        if (round == 0)
-            std::fprintf(stderr, "  %zu documents in %s\n", rows, dir.c_str());
+    // Opens the window, waits for it to be idle, presses Last if asked, closes it.
+    Opening open(bool pressLast)
+    {
+        bench::useWorkstation(dir_);
+        std::filesystem::current_path(dir_);
+        FailingUi ui;
+        UserContext user;
+        SearchState search;
+        SystemClock clock;
+        const module::SessionEnvironment environment{ui, user, search, dir_, clock};
+
+        Opening opening;
+        std::chrono::steady_clock::time_point start;
+        // A zero timer fires once the event loop has nothing else to do.
+        QTimer idle;
+        idle.setInterval(0);
         malloc_trim(0);
-        residentBefore = bench::residentBytes();
+        const std::size_t residentBefore = bench::residentBytes();
+        QObject::connect(&idle, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<ui::NoteBatchWindow*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            idle.stop();
+            // Only the way to the idle window counts, not its closing.
+            opening.openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const auto added = static_cast<long long>(bench::residentBytes()) - static_cast<long long>(residentBefore);
+            opening.addedMb = static_cast<double>(added) / (1024.0 * 1024.0);
+            if (pressLast)
+                opening.lastMs = bench::millisecondsOf([&] { window->toolButton("dbSBtnLast")->click(); });
+            window->requestClose();
+        });
         idle.start();
         start = std::chrono::steady_clock::now();
         module::runCashingWindow(environment);
-        idle.stop();
         if (!ui.failure.empty())
             throw std::runtime_error(ui.failure);
+        return opening;
     }
-    std::fprintf(stderr, "  window %.1f ms, raw fetch %.1f ms, %.1f MB added", figures.openMs, figures.rawMs,
-                 figures.addedMb);
-    if (pressLast)
-        std::fprintf(stderr, ", Last %.1f ms", figures.lastMs);
-    std::fprintf(stderr, "\n");
-    return figures;
-}
+
+private:
+    std::string dir_;
+    std::unique_ptr<bench::RawFirebird> raw_;
+};
+
+double best(double a, double b) { return std::min(a, b); }
 
 } // namespace
 
@@ -105,24 +108,55 @@ try {
         return 2;
     }
     // Each workstation becomes the current folder in its turn.
-    const std::string hundredThousandDir = std::filesystem::absolute(argv[1]).string();
-    const std::string millionDir = argc < 3 ? std::string() : std::filesystem::absolute(argv[2]).string();
+    Workstation hundredThousand(std::filesystem::absolute(argv[1]).string());
+    std::unique_ptr<Workstation> million;
+    if (argc > 2)
+        million = std::make_unique<Workstation>(std::filesystem::absolute(argv[2]).string());
     QApplication app(argc, argv);
+
     // The first window pays for what Qt sets up once; it is not measured.
-    measure(hundredThousandDir, 1, false);
-    const OpenFigures hundredThousand = measure(hundredThousandDir, 5, false);
-    bench::report("window_open_ms_100k", hundredThousand.openMs);
-    bench::report("window_open_ratio", hundredThousand.openMs / hundredThousand.rawMs);
-    if (millionDir.empty()) {
+    hundredThousand.open(false);
+    if (million)
+        million->open(false);
+    // The two take turns, so that both see the machine alike; the best of
+    // each counts.
+    double open100k = 1e300;
+    double open1m = 1e300;
+    double addedMb1m = 1e300;
+    for (int round = 0; round < 7; ++round) {
+        open100k = best(open100k, hundredThousand.open(false).openMs);
+        if (million) {
+            const Opening opening = million->open(false);
+            open1m = best(open1m, opening.openMs);
+            addedMb1m = best(addedMb1m, opening.addedMb);
+        }
+    }
+    std::size_t rows = 0;
+    double raw100k = 1e300;
+    for (int round = 0; round < 5; ++round)
+        raw100k = best(raw100k, hundredThousand.rawFetchMs(rows));
+    std::fprintf(stderr, "  %zu documents: window %.1f ms, raw fetch %.1f ms\n", rows, open100k, raw100k);
+    bench::report("window_open_ms_100k", open100k);
+    bench::report("window_open_ratio", open100k / raw100k);
+    if (!million) {
         std::printf("# window_open_ms_1m skipped: no workstation of 1,000,000 documents given\n");
         return 0;
     }
-    const OpenFigures million = measure(millionDir, 3, true);
-    bench::report("window_open_ms_1m", million.openMs);
-    bench::report("window_open_flatness", million.openMs / hundredThousand.openMs);
-    bench::report("window_open_ratio_1m", million.openMs / million.rawMs);
-    bench::report("header_open_resident_mb_1m", million.addedMb);
-    bench::report("last_ratio_1m", million.lastMs / million.rawMs);
+
+    // Last against the raw fetch of every header, in turns.
+    double raw1m = 1e300;
+    double last1m = 1e300;
+    for (int round = 0; round < 2; ++round) {
+        raw1m = best(raw1m, million->rawFetchMs(rows));
+        last1m = best(last1m, million->open(true).lastMs);
+    }
+    std::fprintf(stderr, "  %zu documents: window %.1f ms, raw fetch %.1f ms, Last %.1f ms, %.1f MB added\n", rows,
+                 open1m, raw1m, last1m, addedMb1m);
+    bench::report("window_open_ms_1m", open1m);
+    bench::report("window_open_flatness", open1m / open100k);
+    bench::report("window_open_ratio_1m", open1m / raw1m);
+    bench::report("header_open_resident_mb_1m", addedMb1m);
+    bench::report("last_ratio_1m", last1m / raw1m);
 } catch (const std::exception& e) {
     std::fprintf(stderr, "nb_bench_window_open: %s\n", e.what());
     return 1;
