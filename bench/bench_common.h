@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/firebird/connection_definition.h"
+#include "data/firebird/lock_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,10 @@ inline fb::ConnectionDefinition useWorkstation(std::string& dir)
     // A workstation on a server has no engine root of its own.
     if (std::filesystem::exists(dir + "firebird/firebird.conf"))
         setenv("FIREBIRD", (dir + "firebird").c_str(), 1);
-    return fb::ConnectionDefinition::loadFrom(dir, "Lodmar");
+    fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(dir, "Lodmar");
+    // The raw yardstick opens the database too: with the programs' lock folder.
+    fb::useLockFolderFor(definition.database);
+    return definition;
 }
 
 // The workstation given as the first argument, before anything touches Firebird.

@@ -1,6 +1,7 @@
 // A cashing document from the clerk's side on the benchmark account: choosing
 // the account with 10,000 candidate notes, ticking a note in a long list,
-// and saving a document of 10,000 ticked lines.
+// and saving a document of 10,000 ticked lines, new and once more after an
+// edit (which first compares the stored document with what the window read).
 #include "bench_common.h"
 #include "raw_firebird.h"
 #include "silent_ui.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     // inserts of as many rows. Each round's document goes again before the
     // next, which cashes the same notes.
     double bestSave = 1e300;
+    double bestResave = 1e300;
     double bestRaw = 1e300;
     for (int round = 0; round < 3; ++round) {
         startDocument(form);
@@ -133,6 +135,9 @@ int main(int argc, char** argv)
                         + "' and MASTERBILLID || '' = ''");
         }
         bestSave = std::min(bestSave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
+        form.clickButton("dbSBtnEdit");
+        form.CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("round " + std::to_string(round));
+        bestResave = std::min(bestResave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
         form.clickButton("dbSBtnDelete1");
         bestRaw = std::min(bestRaw, bench::millisecondsOf([&] {
                                raw.insertRows("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,CUST_NAME,"
@@ -143,6 +148,8 @@ int main(int argc, char** argv)
                            }));
         raw.execute("delete from NOTEBATCH_SUB where MASTERBILLID = 'RAW" + std::to_string(round) + "'");
     }
-    std::fprintf(stderr, "  save %.1f ms, raw inserts %.1f ms\n", bestSave, bestRaw);
+    std::fprintf(stderr, "  save %.1f ms, save after an edit %.1f ms, raw inserts %.1f ms\n", bestSave, bestResave,
+                 bestRaw);
     bench::report("save_ratio", bestSave / bestRaw);
+    bench::report("resave_ratio", bestResave / bestRaw);
 }

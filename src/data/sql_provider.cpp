@@ -43,6 +43,23 @@ void SqlProvider::fetchWithParams(const std::string& commandText, const std::vec
     if (!connection_)
         throw fb::DatabaseError("The provider's connection no longer exists");
     fb::Connection& connection = *connection_;
+    const bool inTransaction = connection.inTransaction();
+    bool delivered = false;
+    try {
+        fetchOnce(connection, commandText, params, sink, delivered);
+    } catch (const fb::DatabaseError& failure) {
+        // A read that found the connection lost before its first row reads
+        // again on a new attachment; not inside an explicit transaction,
+        // which went with the old one.
+        if (!connection.letGoIfLost(failure) || inTransaction || delivered)
+            throw;
+        fetchOnce(connection, commandText, params, sink, delivered);
+    }
+}
+
+void SqlProvider::fetchOnce(fb::Connection& connection, const std::string& commandText,
+                            const std::vector<ProviderParam>& params, RowSink& sink, bool& delivered)
+{
     fb::StatementTransaction transaction(connection, fb::StatementTransaction::Purpose::Read);
     prepared_.prepare(connection, transaction.get(), commandText, {});
     if (!prepared_.hasCursor())
@@ -62,6 +79,7 @@ void SqlProvider::fetchWithParams(const std::string& commandText, const std::vec
                                                            input.data(), prepared_.output(), 0));
             SinkColumns columns{sink};
             while (cursor->fetchNext(&status, row_.data()) == Firebird::IStatus::RESULT_OK) {
+                delivered = true;
                 sink.beginRow();
                 decoder.decode(row_.data(), columns);
                 sink.endRow();

@@ -29,6 +29,9 @@ public:
     void fetchWindow(const KeysetWindow& window, RowSink& sink) override;
 
 private:
+    // `delivered` turns true once a row has gone to the sink.
+    void fetchOnce(fb::Connection& connection, const std::string& commandText, const std::vector<ProviderParam>& params,
+                   RowSink& sink, bool& delivered);
     void releaseStatements() noexcept override;
     void forgetConnection() noexcept override;
 

@@ -8,6 +8,18 @@
 
 namespace nb {
 
+namespace {
+
+// Buttons that throw the typing away need not check it first: a date the
+// user cannot get right must not keep them from cancelling or closing.
+bool discardsTyping(const ToolButtonSpec& button)
+{
+    return button.operation == RecordOperation::Cancel || button.operation == RecordOperation::Delete
+        || button.name == "SpeedButtonN";
+}
+
+} // namespace
+
 BaseDataForm::BaseDataForm(std::string componentName, std::string caption, UserInterface& ui, std::string hostDir)
     : componentName_(std::move(componentName))
     , caption_(std::move(caption))
@@ -38,8 +50,23 @@ void BaseDataForm::Timer1Timer()
 
 void BaseDataForm::DataSource1StateChange()
 {
-    if (auto text = stateLineText(DataSource1.state()))
-        bsSkinStatusPanel1.setText(*text);
+    if (auto text = stateLineText(DataSource1.state())) {
+        stateText_ = std::move(*text);
+        showStateLine();
+    }
+}
+
+void BaseDataForm::setStateLineNote(std::string note)
+{
+    if (note == stateLineNote_)
+        return;
+    stateLineNote_ = std::move(note);
+    showStateLine();
+}
+
+void BaseDataForm::showStateLine()
+{
+    bsSkinStatusPanel1.setText(stateLineNote_.empty() ? stateText_ : stateText_ + "　" + stateLineNote_);
 }
 
 void BaseDataForm::clickButton(std::string_view buttonName)
@@ -47,6 +74,8 @@ void BaseDataForm::clickButton(std::string_view buttonName)
     const ToolButtonSpec* button = findToolButton(buttonName);
     if (!button)
         throw std::invalid_argument("No toolbar button " + std::string(buttonName));
+    if (!discardsTyping(*button))
+        finishTyping();
     runClickHandler(buttonName);
     DataSet* dataSet = DataSource1.dataSet();
     if (button->recordButton && dataSet && dataSet->active())

@@ -34,13 +34,22 @@ public:
     void Timer1Timer();
 
     // --- Toolbar and keys ---
-    // The button's click handler, then, for a record button, its operation
-    // on the main dataset when one is open. Errors propagate to the caller,
-    // which reports them (runGuarded).
+    // What is being typed is finished first (finishTyping), unless the
+    // button throws it away (cancel, delete, close); then the button's click
+    // handler and, for a record button, its operation on the main dataset
+    // when one is open. Errors propagate to the caller, which reports them
+    // (runGuarded).
     void clickButton(std::string_view buttonName);
+    // Applies what the user typed into a field that has not yet been left,
+    // with that field's checks; a refusal raises and stops the action.
+    virtual void finishTyping() {}
     // A function key clicks its button without looking at its enabled state.
     void executeAction(std::string_view actionName);
     bool isButtonEnabled(std::string_view buttonName) const;
+
+    // A note after the state on the state line, about what is current in
+    // the window; empty for none.
+    void setStateLineNote(std::string note);
 
     // --- Rights ---
     int CheckRight(std::string_view column) const;
@@ -68,6 +77,7 @@ public:
 
 private:
     void DataSource1StateChange();
+    void showStateLine();
     void runClickHandler(std::string_view buttonName);
 
     std::string componentName_;
@@ -75,6 +85,8 @@ private:
     UserInterface& ui_;
     std::string hostDir_;
     Subscription stateChange_;
+    std::string stateText_;
+    std::string stateLineNote_;
 };
 
 } // namespace nb

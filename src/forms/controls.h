@@ -50,9 +50,19 @@ public:
         text_ = std::move(text);
         changed();
     }
+    // Shown so that it catches the eye: what it holds is not as it should be.
+    bool alerting() const { return alerting_; }
+    void setAlerting(bool alerting)
+    {
+        if (alerting_ == alerting)
+            return;
+        alerting_ = alerting;
+        changed();
+    }
 
 private:
     std::string text_;
+    bool alerting_ = false;
 };
 
 class CheckControl : public ControlModel {

@@ -152,9 +152,13 @@ std::vector<std::string> SearchDialog::columnTitles() const
 void SearchDialog::SpeedButton2Click()
 {
     Edit1.clear();
+    // The entries are renamed even when showing the caller's records fails;
+    // the failure is reported afterwards, not dropped.
+    std::exception_ptr failure;
     try {
         SearchSource->setDataSet(SourceDataSet);
     } catch (...) {
+        failure = std::current_exception();
     }
     // Every shown field but the last one renames its entry, as the dialog
     // always has.
@@ -165,6 +169,8 @@ void SearchDialog::SpeedButton2Click()
     }
     if (comboIndex >= 0 && comboIndex < static_cast<int>(ComboBox1.size()))
         comboText = ComboBox1[static_cast<std::size_t>(comboIndex)];
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SearchDialog::FormClose()

@@ -5,6 +5,7 @@
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
 #include "data/money.h"
+#include "data/notebatch_fields.h"
 #include "notebatch/due_notes.h"
 #include "notebatch/held_notes.h"
 
@@ -95,6 +96,7 @@ std::string normalisedDate(const std::string& text, const DateSettings& settings
 DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
                              const Clock& clock)
     : connection_(writeConnection), queries_(queries), notesReader_(writeConnection), settings_(settings), clock_(clock)
+    , voucherDue_(writeConnection, settings)
 {
 }
 
@@ -128,30 +130,86 @@ std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet&
     return marked;
 }
 
-void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
+void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& userId, const LoadedDocument* loaded,
+                         bool voucherLinkOn)
 {
     requireNoOpenTransaction();
-    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
-    const std::string accountId = header.fieldByName("ACNT_ID").asString();
+    if (loaded && loaded->documentNo != header.fieldByName("MASTERBILLID").asString())
+        throw std::logic_error("DocumentStore: the document read is not the one saved; nothing was written");
     const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
-    // Checked before anything is written, with the account's other saves
-    // waiting: none of them can take one of these notes until the commit.
+    if (loaded)
+        requireUnchanged(*loaded);
+    checkMarkedNotes(header, marked);
+    // Whether the voucher must be built again: asked before the rewrite,
+    // as it compares the document with what is stored.
+    if (voucherLinkOn)
+        voucherDue_.record(header, lines, loaded == nullptr);
+    writeDocument(header, lines, userId, loaded == nullptr);
+    transaction.commit();
+}
+
+// The stored header, locked until the commit, and the stored lines must be
+// those the window read; the lock makes a save of the same document at
+// another workstation wait, and then see what this one stored.
+void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
+{
+    DataSet storedHeader("NOTEBATCH_MASTER", headerFields());
+    storedHeader.setProvider(&notesReader_);
+    storedHeader.setCommandText("select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
+    storedHeader.setParam("MASTERBILLID", loaded.documentNo);
+    const auto lockHeader = [&] {
+        retryingConflicts([&] {
+            storedHeader.close();
+            storedHeader.open();
+            return true;
+        });
+    };
+    lockHeader();
+    // A save at another workstation replaces the header row: a read that
+    // waited for that save finds the old row gone, and only a new read sees
+    // the row stored in its place.
+    if (storedHeader.isEmpty())
+        lockHeader();
+    const std::string document = "兌現單 " + loaded.documentNo;
+    if (storedHeader.isEmpty())
+        throw DocumentOutOfDate(document + " 已被其他工作站刪除，此次修改未儲存");
+
+    DataSet storedLines("NOTEBATCH_SUB", lineFields());
+    storedLines.setProvider(&notesReader_);
+    storedLines.setCommandText("select * from NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID");
+    storedLines.setParam("MASTERBILLID", loaded.documentNo);
+    storedLines.open();
+    if (storedValues(storedHeader) != loaded.header || digestRows(storedLines) != loaded.lines)
+        throw DocumentOutOfDate(document + " 已被其他工作站修改，此次修改未儲存");
+}
+
+// Checked before anything is written, with the account's other saves
+// waiting: none of them can take one of these notes until the commit.
+void DocumentStore::checkMarkedNotes(const DataSet& header, const std::vector<MarkedLine>& marked)
+{
+    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    const std::string accountId = header.fieldByName("ACNT_ID").asString();
     const bool accountLocked = lockAccount(accountId);
-    if (!marked.empty()) {
-        // An account the bank list no longer holds has no row to lock: its
-        // notes are locked instead.
-        if (!accountLocked)
-            lockNotes(marked);
-        const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
-        // Where the engine keeps each note on one document, the insert of a
-        // line refuses a note another document holds; elsewhere the check
-        // asks before anything is written.
-        std::optional<HolderMap> holders;
-        if (!notesUniqueInLines(notesReader_))
-            holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
-        checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
-    }
+    if (marked.empty())
+        return;
+    // An account the bank list no longer holds has no row to lock: its
+    // notes are locked instead.
+    if (!accountLocked)
+        lockNotes(marked);
+    const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
+    // Where the engine keeps each note on one document, the insert of a
+    // line refuses a note another document holds; elsewhere the check
+    // asks before anything is written.
+    std::optional<HolderMap> holders;
+    if (!notesUniqueInLines(notesReader_))
+        holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
+    checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
+}
+
+void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
+{
+    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     if (!isNew)
         runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
                 documentNo);
@@ -159,7 +217,6 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
     // For a new document the insert fails on the key when the number is taken.
     insertHeader(header, documentNo);
     insertMarkedLines(lines, header, userId);
-    transaction.commit();
 }
 
 bool DocumentStore::lockAccount(const std::string& accountId)
@@ -375,6 +432,7 @@ void DocumentStore::remove(const std::string& documentNo)
     runOnce(queries_.lineDelete, {"DELETE FROM NOTEBATCH_Sub WHERE MASTERBILLID = :MASTERBILLID"}, documentNo);
     runOnce(queries_.lineDelete, {"delete FROM ACC_MAIN ", " WHERE SOURCE_ID = :MASTERBILLID", " and SOURCE_FLAG = 'T' "},
             documentNo);
+    voucherDue_.forget(documentNo);
     transaction.commit();
 }
 

@@ -2,6 +2,8 @@
 
 #include "data/sql_provider.h"
 #include "notebatch/due_notes.h"
+#include "notebatch/voucher_due_on_save.h"
+#include "notebatch/loaded_document.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
@@ -25,6 +27,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A save refused as the stored document is no longer the one the window
+// read: another workstation deleted or changed it meanwhile.
+class DocumentOutOfDate : public DocumentRefused {
+public:
+    using DocumentRefused::DocumentRefused;
+};
+
 // Writes cashing documents: the header and its marked lines, and removes a
 // document with its voucher rows. Each is one transaction on the write
 // connection, so a failure leaves the database as it was.
@@ -42,23 +51,35 @@ public:
 
     // Rewrites the document of the header's current record: the header and
     // every line whose mark begins with "T", numbered with the header's
-    // number. A new document never replaces a stored one of the same number:
-    // that save fails. Every written line must be a note that still exists,
+    // number. A new document (no `loaded`) never replaces a stored one of
+    // the same number: that save fails. An edited one is rewritten only
+    // while the stored document is still `loaded`, as the window read it;
+    // else DocumentOutOfDate. Every written line must be a note that still exists,
     // was deposited to the header's account, is due by the document's date
     // and is on no other stored document; else DocumentRefused. Saves of one
     // account take turns, and a database made by this version keeps each
     // note on one document itself, so two documents never take the same
     // note at once.
+    // With the accounting link on, the same transaction marks the voucher
+    // to be built again where the save leaves it stale or owed.
     // Raises on any failure, after rolling back.
-    void save(DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
+    void save(DataSet& header, DataSet& lines, const std::string& userId, const LoadedDocument* loaded,
+              bool voucherLinkOn);
 
-    // Removes the document's header, lines and its voucher rows in ACC_MAIN.
+    // Removes the document's header, lines, its voucher rows in ACC_MAIN
+    // and its mark of a voucher owed.
     void remove(const std::string& documentNo);
+
+    // Whether the database keeps the marks of vouchers to be built again.
+    bool keepsVoucherMarks() { return voucherDue_.kept(); }
 
 private:
     struct MarkedLine;
     static std::vector<MarkedLine> markedLines(const DataSet& lines);
     void requireNoOpenTransaction() const;
+    void requireUnchanged(const LoadedDocument& loaded);
+    void checkMarkedNotes(const DataSet& header, const std::vector<MarkedLine>& marked);
+    void writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
     bool lockAccount(const std::string& accountId);
     void lockNotes(const std::vector<MarkedLine>& marked);
     void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
@@ -74,6 +95,7 @@ private:
     SqlProvider notesReader_;
     const DateSettings& settings_;
     const Clock& clock_;
+    VoucherDueOnSave voucherDue_;
 };
 
 // A line counts as marked when its mark text begins with "T".

@@ -41,11 +41,13 @@ void NoteBatchForm::SpeedButton2Click()
 
 void NoteBatchForm::N8Click()
 {
+    finishTyping();
     searchDocuments(CDS_NoteBatchMaster, "NOTEBATCH_MASTER");
 }
 
 void NoteBatchForm::N9Click()
 {
+    finishTyping();
     searchDocuments(CDS_NoteBatchSub, "NOTEBATCH_SUB");
 }
 

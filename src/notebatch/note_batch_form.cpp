@@ -8,6 +8,11 @@ namespace nb {
 
 namespace {
 constexpr const char* kConnectionName = "Lodmar";
+constexpr const char* kNoBankAccount =
+    "資料庫中沒有任何銀行帳戶，所以沒有可以兌現的票據。\n"
+    "資料來自本套系統：請先在系統中建立銀行帳戶與託收中的應收票據。\n"
+    "想先試用，可在新的資料夾開啟示範工作站：\n"
+    "notebatch-start --demo --workstation 新資料夾";
 } // namespace
 
 NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
@@ -35,7 +40,9 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , settings_(env_.hostDir, ComponentName)
     , numbering_(SQLConnection2, SQL_ID)
     , store_(SQLConnection2, {SQLQuery2, SQLQuery3, SQL_Master, SQL_Sub}, env_.dateSettings, env_.clock)
-    , voucherLink_(SQLQuery1, SQLQuery9, env_.ui, env_.hostDir, env_.startProgram, env_.startWatchedProgram)
+    , voucherLink_(SQLQuery1, SQLQuery9, SQLConnection2, env_.ui, env_.hostDir, env_.startProgram,
+                   env_.startWatchedProgram)
+    , shownMarks_(SQLConnection1)
 {
     CheckBox1.setChecked(true);
     wireRules();
@@ -59,6 +66,7 @@ void NoteBatchForm::buildLayout()
     CDS_NoteBatchMaster.setPackets({"NOTEBATCH_MASTER", "MASTERBILLID", settings_.readPacketRecords()});
     CDS_NoteBatchMaster.afterOpen = [this](DataSet& ds) { CDS_NoteBatchMasterAfterOpen(ds); };
     CDS_NoteBatchMaster.afterScroll = [this](DataSet& ds) { CDS_NoteBatchMasterAfterScroll(ds); };
+    CDS_NoteBatchMaster.afterRefresh = [this](DataSet& ds) { CDS_NoteBatchMasterAfterRefresh(ds); };
 
     CDS_NoteBatchSub.setProvider(&browseProvider);
     CDS_NoteBatchSub.setCommandText("select * from NOTEBATCH_SUB");
@@ -93,6 +101,24 @@ void NoteBatchForm::FormCreate()
     settings_.readWorkstation(ACDS, env_.user);
     settings_.applyAccountingLink(CheckBox1, env_.user);
     settings_.refuseUnstorableSettings(env_.user, rights, ui());
+}
+
+void NoteBatchForm::FormShow()
+{
+    BaseDataForm::FormShow();
+    if (CheckRight("S_BROWSE") == 1 && !holdsBankAccounts())
+        ui().messageDlg(kNoBankAccount, DialogType::Information, DialogButton::Ok, 0);
+}
+
+bool NoteBatchForm::holdsBankAccounts()
+{
+    SQLQuery1.close();
+    SQLQuery1.clearSql();
+    SQLQuery1.addLine("select first 1 ACNT_ID from BANK_ACCOUNT");
+    SQLQuery1.open();
+    const bool any = !SQLQuery1.eof();
+    SQLQuery1.close();
+    return any;
 }
 
 void NoteBatchForm::FormClose()
@@ -135,16 +161,33 @@ void NoteBatchForm::registerForm()
 
 void NoteBatchForm::reloadLines()
 {
+    loaded_.reset();
     CDS_NoteBatchSub.close();
     CDS_NoteBatchSub.setCommandText("SELECT * FROM NOTEBATCH_SUB WHERE MASTERBILLID = :MASTERBILLID");
     CDS_NoteBatchSub.clearParams();
     CDS_NoteBatchSub.setParam("MASTERBILLID", CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
     CDS_NoteBatchSub.open();
+    // A new document has nothing stored to keep apart from.
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+        loaded_ = rememberLoaded(CDS_NoteBatchMaster, CDS_NoteBatchSub);
+}
+
+bool NoteBatchForm::showStoredDocument(const std::string& documentNo)
+{
+    const bool stored = CDS_NoteBatchMaster.refreshRecord(
+        "select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", documentNo}});
+    // A document gone has made the next one current, which read its lines.
+    if (stored)
+        reloadLines();
+    return stored;
 }
 
 void NoteBatchForm::DataSource1DataChange(Field* field)
 {
-    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+    // The date field shows the document's date whenever something other
+    // than the clerk's typing sets it, so that only what was typed counts as
+    // typed when an action finishes the field first.
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse || (field && field->name() == "BILL_DATE"))
         MaskEdit1.setText(headerText("BILL_DATE"));
     // A column write that leaves the department and the number as they were
     // would look up what is already shown; moves, opens and posts look again.
@@ -171,8 +214,14 @@ void NoteBatchForm::ShowVoucher()
 {
     shownDocumentNo_ = headerText("MASTERBILLID");
     const Voucher voucher = findVoucher(SQL_ACC, shownDocumentNo_);
+    // A stale voucher keeps its number, which the viewer opens.
+    const bool due = shownMarks_.isDue(shownDocumentNo_);
     ED_SourceID.setText(voucher.number);
-    ED_SourceMark.setText(voucher.memo);
+    ED_SourceMark.setText(!due                   ? voucher.memo
+                          : voucher.number.empty() ? "傳票尚未產生，需重新拋轉"
+                                                   : "傳票與單據不符，需重新拋轉");
+    ED_SourceID.setAlerting(due && !voucher.number.empty());
+    ED_SourceMark.setAlerting(due);
 }
 
 bool NoteBatchForm::beginHeaderEdit()

@@ -9,6 +9,7 @@
 #include "forms/controls.h"
 #include "forms/search_dialog.h"
 #include "notebatch/document_store.h"
+#include "notebatch/loaded_document.h"
 #include "notebatch/numbering.h"
 #include "notebatch/user_context.h"
 #include "notebatch/voucher_link.h"
@@ -17,6 +18,7 @@
 #include "platform/date_settings.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -54,12 +56,20 @@ public:
 
     // --- Window events ---
     void FormCreate() override;
+    // After the browse right: a database without a bank account has nothing
+    // to cash, and the clerk is told where data comes from.
+    void FormShow() override;
     void FormClose() override;
     void FormDestroy() override;
 
     // --- Master and detail ---
     void CDS_NoteBatchMasterAfterOpen(DataSet&) { reloadLines(); }
     void CDS_NoteBatchMasterAfterScroll(DataSet&) { reloadLines(); }
+    // The headers were read again: so are the current document's lines.
+    void CDS_NoteBatchMasterAfterRefresh(DataSet&) { reloadLines(); }
+    // An edit or a new document was thrown away: the document now current
+    // is shown as stored, its lines and ticks included.
+    void CDS_NoteBatchMasterAfterCancel(DataSet&);
     void DataSource1DataChange(Field* field);
     void wwDBLookupCombo1BeforeDropDown();
     void wwDBLookupCombo3BeforeDropDown();
@@ -73,6 +83,9 @@ public:
     void CDS_NoteBatchMasterBILL_DATEValidate(Field& billDate);
     void MaskEdit1Exit();
     void SpeedButton3Click();
+    // A date typed while the document is being edited, with the field not
+    // yet left, is applied as leaving the field applies it.
+    void finishTyping() override;
 
     // --- Bank account, candidates, marks and totals ---
     void CDS_NoteBatchMasterACNT_IDValidate(Field& accountId);
@@ -82,19 +95,34 @@ public:
     // grid's current column.
     void bsSkinDBGrid1CellClick(const std::string& columnField);
     void bsSkinDBGrid1KeyDown(int key, const std::string& columnField);
+    // Why the line at `row` cannot be ticked: its note is on another stored
+    // document. Empty for any other line.
+    std::string heldLineNotice(std::size_t row) const;
 
     // --- Numbering, saving and deleting ---
     void CDS_NoteBatchMasterBeforePost(DataSet& header);
     void CDS_NoteBatchMasterAfterPost(DataSet& header);
     void CDS_NoteBatchMasterBeforeDelete(DataSet& header);
-    void SaveDocument();
+    void CDS_NoteBatchMasterAfterDelete(DataSet& header);
+    enum class SaveOutcome {
+        Stored,
+        // Not stored; the window still shows the document as posted.
+        Failed,
+        // Not stored, as another workstation changed or deleted it; the
+        // window shows what the database holds instead.
+        Superseded,
+    };
+    SaveOutcome SaveDocument();
 
     // --- Voucher link ---
     void SyncVoucher();
     void SpeedButton8Click() { SyncVoucher(); }
+    // The voucher fields: the voucher as it is, one that no longer matches
+    // its document shown as such, or a voucher owed.
     void ShowVoucher();
     // The builder started for `documentNo` has ended: its voucher shows if
-    // that document is still the current one.
+    // that document is still the current one, and the clerk is warned when
+    // the builder left the voucher stale or unmade.
     void voucherBuilderEnded(const std::string& documentNo);
 
     // --- Voucher viewer, printing and document search ---
@@ -149,8 +177,14 @@ private:
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
+    bool holdsBankAccounts();
     void reloadLines();
+    // The current header read again, and its lines; false when the database
+    // no longer holds it, and the next document is current.
+    bool showStoredDocument(const std::string& documentNo);
     void showDepartmentName(const std::string& depNo);
+    void showCurrentLineNotice();
+    void tellOnceThatVoucherMarksAreNotKept();
 
     NoteBatchEnvironment env_;
     WorkstationSettings settings_;
@@ -158,10 +192,16 @@ private:
     DocumentNumbering numbering_;
     DocumentStore store_;
     VoucherLink voucherLink_;
+    // Which documents owe a voucher, read for the voucher fields.
+    VoucherDueTable shownMarks_;
+    bool toldMarksNotKept_ = false;
+    Subscription lineDataChange_;
     bool postingNewDocument_ = false;
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.
     std::set<std::string> neverStored_;
+    // The current document as its lines were last read, while browsing.
+    std::optional<LoadedDocument> loaded_;
     SearchState ownSearchState_;
     // What the department name and voucher fields were last looked up for.
     std::string shownDepNo_;

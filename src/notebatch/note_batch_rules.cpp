@@ -23,6 +23,8 @@ void NoteBatchForm::wireRules()
     CDS_NoteBatchMaster.beforePost = [this](DataSet& ds) { CDS_NoteBatchMasterBeforePost(ds); };
     CDS_NoteBatchMaster.afterPost = [this](DataSet& ds) { CDS_NoteBatchMasterAfterPost(ds); };
     CDS_NoteBatchMaster.beforeDelete = [this](DataSet& ds) { CDS_NoteBatchMasterBeforeDelete(ds); };
+    CDS_NoteBatchMaster.afterDelete = [this](DataSet& ds) { CDS_NoteBatchMasterAfterDelete(ds); };
+    CDS_NoteBatchMaster.afterCancel = [this](DataSet& ds) { CDS_NoteBatchMasterAfterCancel(ds); };
     CDS_NoteBatchMaster.fieldByName("BILL_DATE").onValidate = [this](Field& f) {
         CDS_NoteBatchMasterBILL_DATEValidate(f);
     };
@@ -31,6 +33,7 @@ void NoteBatchForm::wireRules()
     };
     CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
     CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
+    lineDataChange_ = DataSource2.onDataChange([this](Field*) { showCurrentLineNotice(); });
     voucherLink_.onBuilderEnded = [this](const std::string& documentNo) { voucherBuilderEnded(documentNo); };
 }
 
@@ -74,11 +77,22 @@ void NoteBatchForm::MaskEdit1Exit()
             return;
         }
         CDS_NoteBatchMaster.fieldByName("BILL_DATE").setAsString(MaskEdit1.text());
-    } catch (const std::exception&) {
+    } catch (const DateError&) {
         showWarning(ui(), "日期格式錯誤..!");
         ui().setFocus(MaskEdit1.name());
         throw SilentAbort();
+    } catch (...) {
+        // Anything else (the counter row, the connection) is no fault of
+        // the date: it reaches the error box as what it is.
+        ui().setFocus(MaskEdit1.name());
+        throw;
     }
+}
+
+void NoteBatchForm::finishTyping()
+{
+    if (!headerBrowsing() && MaskEdit1.text() != headerText("BILL_DATE"))
+        MaskEdit1Exit();
 }
 
 void NoteBatchForm::SpeedButton3Click()
@@ -141,6 +155,21 @@ void NoteBatchForm::bsSkinDBGrid1KeyDown(int key, const std::string& columnField
         toggleCurrentMark(columnField);
 }
 
+std::string NoteBatchForm::heldLineNotice(std::size_t row) const
+{
+    const DataSet& lines = CDS_NoteBatchSub;
+    if (!lines.active() || row >= lines.recordCount())
+        return {};
+    const std::optional<std::string> holder = holderInMemo(lines.textAt(row, lines.fieldByName("REMARK").index()));
+    return holder ? heldNoteMessage(lines.textAt(row, lines.fieldByName("CHK_ID").index()), *holder) : std::string();
+}
+
+void NoteBatchForm::showCurrentLineNotice()
+{
+    const DataSet& lines = CDS_NoteBatchSub;
+    setStateLineNote(lines.active() && !lines.isEmpty() ? heldLineNotice(lines.currentRow()) : std::string());
+}
+
 void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
 {
     if (columnField != "CHECKED")
@@ -187,26 +216,67 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
 {
-    SaveDocument();
-    SyncVoucher();
+    // The document shown now is not the one posted: its voucher is none of
+    // this save's business. After a failed save the voucher stays as it was:
+    // neither built from a document the database does not hold nor removed.
+    switch (SaveDocument()) {
+    case SaveOutcome::Superseded:
+        return;
+    case SaveOutcome::Failed:
+        ShowVoucher();
+        return;
+    case SaveOutcome::Stored:
+        SyncVoucher();
+        return;
+    }
 }
 
-void NoteBatchForm::SaveDocument()
+NoteBatchForm::SaveOutcome NoteBatchForm::SaveDocument()
 {
     const std::string number = headerText("MASTERBILLID");
     const bool isNew = postingNewDocument_ || neverStored_.count(number) > 0;
+    // Lines that could not be read leave nothing to compare with, which
+    // refuses the save as well.
+    const LoadedDocument seen = loaded_ && loaded_->documentNo == number ? *loaded_ : LoadedDocument{number, {}, {}};
     try {
-        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew);
+        store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew ? nullptr : &seen,
+                    CheckBox1.checked());
         neverStored_.erase(number);
     } catch (const std::logic_error&) {
         throw;
+    } catch (const DocumentOutOfDate& e) {
+        showWarning(ui(), std::string("交易失敗..!\n") + e.what());
+        showStoredDocument(number);
+        CDS_NoteBatchMaster.mergeChangeLog();
+        return SaveOutcome::Superseded;
     } catch (const std::exception& e) {
         if (isNew)
             neverStored_.insert(number);
         // The fixed first line, then why: the note and the document holding
         // it, or the database's own words.
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());
+        return SaveOutcome::Failed;
     }
+    // The window shows what was stored (the date as stored, no unticked
+    // candidates), so that a refresh or the next save starts from it.
+    CDS_NoteBatchMaster.mergeChangeLog();
+    if (CheckBox1.checked())
+        tellOnceThatVoucherMarksAreNotKept();
+    try {
+        return showStoredDocument(number) ? SaveOutcome::Stored : SaveOutcome::Superseded;
+    } catch (const std::exception& e) {
+        ui().showError("兌現單 " + number + " 已儲存，但重新讀取失敗：" + e.what());
+        return SaveOutcome::Stored;
+    }
+}
+
+void NoteBatchForm::tellOnceThatVoucherMarksAreNotKept()
+{
+    if (toldMarksNotKept_ || store_.keepsVoucherMarks())
+        return;
+    toldMarksNotKept_ = true;
+    showWarning(ui(), "此資料庫無法記錄需重新拋轉的傳票：修改過的兌現單，其傳票與單據不符時不會標示。\n"
+                      "請系統管理員執行 notebatch-setup --upgrade-database。");
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)
@@ -214,6 +284,20 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)
     if (!askYesNo(ui(), "確定刪除該筆資料.  Exit now?"))
         throw SilentAbort();
     store_.remove(headerText("MASTERBILLID"));
+}
+
+void NoteBatchForm::CDS_NoteBatchMasterAfterDelete(DataSet&)
+{
+    // The deletion's statements have removed it from the database too.
+    CDS_NoteBatchMaster.mergeChangeLog();
+}
+
+void NoteBatchForm::CDS_NoteBatchMasterAfterCancel(DataSet&)
+{
+    // Header, ticks and totals as stored now, also where another workstation
+    // saved the document meanwhile.
+    if (!CDS_NoteBatchMaster.isEmpty())
+        showStoredDocument(headerText("MASTERBILLID"));
 }
 
 // --- Voucher link ---
@@ -226,11 +310,11 @@ void NoteBatchForm::SyncVoucher()
 
 void NoteBatchForm::voucherBuilderEnded(const std::string& documentNo)
 {
-    if (!CDS_NoteBatchMaster.active() || headerText("MASTERBILLID") != documentNo)
-        return;
     // Heard of outside any handler of the window: its error box is here.
     try {
-        ShowVoucher();
+        if (CDS_NoteBatchMaster.active() && headerText("MASTERBILLID") == documentNo)
+            ShowVoucher();
+        voucherLink_.warnIfStillDue(documentNo);
     } catch (const std::exception& e) {
         ui().showError(e.what());
     }

@@ -32,6 +32,17 @@ DocumentNumbering::DocumentNumbering(fb::Connection& writeConnection, fb::Query&
 
 void DocumentNumbering::ensureCounterRow(const std::string& dateText)
 {
+    try {
+        createMissingCounterRow(dateText);
+    } catch (const fb::DatabaseError& e) {
+        // The engine's words alone do not say which step of the window failed.
+        throw fb::DatabaseError("無法建立兌現日期 " + dateText + " 的單號計數資料（TEMP_NOTEBATCHID）：" + e.what(),
+                                e.engineCode(), e.sqlState(), e.kind());
+    }
+}
+
+void DocumentNumbering::createMissingCounterRow(const std::string& dateText)
+{
     query_.close();
     query_.clearSql();
     query_.addLine("SELECT Count(*) FROM TEMP_NOTEBATCHID WHERE BILL_DATE = :BILL_DATE");

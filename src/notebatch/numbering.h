@@ -19,7 +19,7 @@ public:
 
     // Makes sure the date (a "yyyy/mm/dd" text) has its counter row; takes
     // effect at once. Another workstation creating it at the same moment is
-    // not an error.
+    // not an error; a database error names the date.
     void ensureCounterRow(const std::string& dateText);
 
     // Takes the date's next number and advances the counter in one statement
@@ -29,6 +29,7 @@ public:
     std::string AllocateBillNo(const std::string& table, const std::string& dateText);
 
 private:
+    void createMissingCounterRow(const std::string& dateText);
     int advanceCounter(const std::string& table, const std::string& dateText);
 
     fb::Connection& connection_;

@@ -1,6 +1,5 @@
 #include "notebatch/voucher_link.h"
 
-#include "data/firebird/query.h"
 #include "forms/user_interface.h"
 
 namespace nb {
@@ -29,10 +28,14 @@ void deleteVoucherRows(fb::Query& query, const char* table, const std::string& v
 
 } // namespace
 
-VoucherLink::VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, UserInterface& ui,
-                         std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched)
+VoucherLink::VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, fb::Connection& writeConnection,
+                         UserInterface& ui, std::string hostDir, ProgramStarter start,
+                         WatchedProgramStarter startWatched)
     : linkedLookup_(linkedLookup)
     , unlinkedLookup_(unlinkedLookup)
+    , writeConnection_(writeConnection)
+    , removal_(writeConnection, "SQL_VoucherRemoval")
+    , marks_(writeConnection)
     , ui_(ui)
     , hostDir_(std::move(hostDir))
     , start_(std::move(start))
@@ -42,18 +45,36 @@ VoucherLink::VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, Use
 
 void VoucherLink::sync(const std::string& documentNo, bool linkOn)
 {
-    if (linkOn) {
-        lookUpVoucher(linkedLookup_, documentNo);
-        if (linkedLookup_.field("MASTERBILLID").isNull() || askYesNo(ui_, "傳票已拋轉是否確定重拋. now?"))
-            startBuilder(documentNo);
+    if (!linkOn) {
+        removeVoucher(documentNo);
         return;
     }
-    lookUpVoucher(unlinkedLookup_, documentNo);
-    if (unlinkedLookup_.field("MASTERBILLID").isNull())
+    lookUpVoucher(linkedLookup_, documentNo);
+    if (linkedLookup_.field("MASTERBILLID").isNull() || askYesNo(ui_, "傳票已拋轉是否確定重拋. now?")) {
+        startBuilder(documentNo);
         return;
-    const std::string voucherNo = unlinkedLookup_.field("MASTERBILLID").asString();
-    deleteVoucherRows(linkedLookup_, "ACC_MAIN", voucherNo);
-    deleteVoucherRows(linkedLookup_, "ACC_MAST", voucherNo);
+    }
+    // The clerk keeps the voucher as it is: one that no longer matches the
+    // document must not pass unnoticed.
+    if (marks_.isDue(documentNo))
+        showWarning(ui_, staleVoucherMessage(documentNo));
+}
+
+void VoucherLink::removeVoucher(const std::string& documentNo)
+{
+    lookUpVoucher(unlinkedLookup_, documentNo);
+    const bool hasVoucher = !unlinkedLookup_.field("MASTERBILLID").isNull();
+    if (!hasVoucher && !marks_.isDue(documentNo))
+        return;
+    // A voucher's lines, its header and the document's mark go together.
+    fb::TransactionGuard transaction(writeConnection_);
+    if (hasVoucher) {
+        const std::string voucherNo = unlinkedLookup_.field("MASTERBILLID").asString();
+        deleteVoucherRows(removal_, "ACC_MAIN", voucherNo);
+        deleteVoucherRows(removal_, "ACC_MAST", voucherNo);
+    }
+    marks_.clear(documentNo);
+    transaction.commit();
 }
 
 void VoucherLink::startBuilder(const std::string& documentNo)
@@ -70,6 +91,15 @@ void VoucherLink::startBuilder(const std::string& documentNo)
                                        : start_(program, {documentNo, "T"});
     if (!started)
         ui_.showError("無法啟動傳票拋轉程式 " + program + "，兌現單 " + documentNo + " 的傳票未產生。");
+}
+
+void VoucherLink::warnIfStillDue(const std::string& documentNo)
+{
+    if (!marks_.isDue(documentNo))
+        return;
+    lookUpVoucher(linkedLookup_, documentNo);
+    showWarning(ui_, linkedLookup_.field("MASTERBILLID").isNull() ? owedVoucherMessage(documentNo)
+                                                                   : staleVoucherMessage(documentNo));
 }
 
 } // namespace nb

@@ -10,6 +10,10 @@ namespace nb::ui {
 
 namespace {
 
+// How a text control that is alerting looks.
+const QColor kAlertText(176, 0, 0);
+const QColor kAlertBase(255, 236, 170);
+
 QString fieldText(const DataSource& source, const std::string& fieldName)
 {
     const DataSet* ds = source.dataSet();
@@ -160,7 +164,7 @@ void BoundMemo::userEdited()
 }
 
 TextControlLink::TextControlLink(TextControl& control, QLineEdit* edit)
-    : QObject(edit), control_(control), edit_(edit)
+    : QObject(edit), control_(control), edit_(edit), calmPalette_(edit->palette())
 {
     edit_->setObjectName(QString::fromStdString(control_.name()));
     control_.onChanged = [this] { show(); };
@@ -178,6 +182,15 @@ QString TextControlLink::widgetText() const
 void TextControlLink::show()
 {
     edit_->setEnabled(control_.enabled());
+    if (control_.alerting() != alerting_) {
+        alerting_ = control_.alerting();
+        QPalette palette = calmPalette_;
+        if (alerting_) {
+            palette.setColor(QPalette::Text, kAlertText);
+            palette.setColor(QPalette::Base, kAlertBase);
+        }
+        edit_->setPalette(palette);
+    }
     const QString text = QString::fromStdString(control_.text());
     if (widgetText() != text)
         edit_->setText(edit_->inputMask().isEmpty() ? text : maskInput(*edit_, text));

@@ -3,6 +3,7 @@
 #include "data/dataset/data_source.h"
 
 #include <QLineEdit>
+#include <QPalette>
 #include <QObject>
 #include <QPlainTextEdit>
 
@@ -76,6 +77,9 @@ private:
 
     TextControl& control_;
     QLineEdit* edit_;
+    // The edit's colours when it is not alerting.
+    QPalette calmPalette_;
+    bool alerting_ = false;
 };
 
 // Keeps a check control of the logic and its check box in step both ways.

@@ -5,6 +5,10 @@
 
 #include <QScopedValueRollback>
 
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
 namespace nb::ui {
 
 namespace {
@@ -87,12 +91,25 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
     // (controls suspended while a rule walks the set): read nothing then.
     if (!ds || !field || !ds->active() || static_cast<std::size_t>(index.row()) >= ds->loadedRecordCount())
         return {};
+    const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(ds->textAt(static_cast<std::size_t>(index.row()), field->index()));
+        return QString::fromStdString(ds->textAt(row, field->index()));
     case Qt::TextAlignmentRole:
         return isNumber(*field) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (!rowLock_ || rowLock_(row).empty())
+            return {};
+        return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    case Qt::ToolTipRole:
+        if (!rowLock_)
+            return {};
+        if (const std::string why = rowLock_(row); !why.empty())
+            return QString::fromStdString(why);
+        return {};
+    case RowLockedRole:
+        return rowLock_ && !rowLock_(row).empty();
     default:
         return {};
     }

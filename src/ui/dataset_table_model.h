@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace nb {
@@ -64,6 +66,13 @@ public:
     // Display labels were changed behind the model's back.
     void refreshTitles();
 
+    // Says of a row why a rule keeps it from being changed, or nothing for
+    // a row that may be. Such a row is drawn greyed, with why as its tooltip,
+    // and its cells answer true to RowLockedRole.
+    using RowLock = std::function<std::string(std::size_t row)>;
+    void setRowLock(RowLock why) { rowLock_ = std::move(why); }
+    static constexpr int RowLockedRole = Qt::UserRole + 1;
+
 Q_SIGNALS:
     void currentRowChanged(int row);
 
@@ -88,6 +97,7 @@ private:
     bool fetching_ = false;
     Subscription dataChange_;
     Subscription stateChange_;
+    RowLock rowLock_;
 };
 
 } // namespace nb::ui

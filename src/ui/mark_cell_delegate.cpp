@@ -1,10 +1,34 @@
 #include "ui/mark_cell_delegate.h"
 
 #include "ui/check_mark_images.h"
+#include "ui/dataset_table_model.h"
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace nb::ui {
+
+namespace {
+
+// Where the ticked picture would go without one.
+constexpr QSize kLockSize(13, 13);
+
+// A padlock filling `area`: its body in the lower part, the shackle above.
+void paintLock(QPainter& painter, const QRectF& area)
+{
+    const qreal w = area.width();
+    const qreal h = area.height();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(MarkCellDelegate::kLockColour, std::max<qreal>(1.0, w / 7)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(area.left() + w * 0.27, area.top() + h * 0.05, w * 0.46, h * 0.7), 0, 180 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(MarkCellDelegate::kLockColour);
+    painter.drawRect(QRectF(area.left() + w * 0.12, area.top() + h * 0.42, w * 0.76, h * 0.58));
+}
+
+} // namespace
 
 MarkCellDelegate::MarkCellDelegate(const CheckMarkImages& images, QObject* parent)
     : QStyledItemDelegate(parent), images_(images)
@@ -28,10 +52,18 @@ void MarkCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     if (!background.isNull())
         painter->drawImage(option.rect, background);
-    const bool isTicked = index.data(Qt::DisplayRole).toString() == QLatin1String("T");
-    const QImage& mark = isTicked ? ticked : unticked;
-    if (!mark.isNull())
-        painter->drawImage(markOrigin(option.rect, ticked.size()), mark);
+    if (index.data(DataSetTableModel::RowLockedRole).toBool()) {
+        // Covers the mark's text where there is no background picture.
+        if (background.isNull())
+            painter->fillRect(option.rect, option.palette.base());
+        const QSize size = ticked.isNull() ? kLockSize : ticked.size();
+        paintLock(*painter, QRectF(markOrigin(option.rect, size), size));
+    } else {
+        const bool isTicked = index.data(Qt::DisplayRole).toString() == QLatin1String("T");
+        const QImage& mark = isTicked ? ticked : unticked;
+        if (!mark.isNull())
+            painter->drawImage(markOrigin(option.rect, ticked.size()), mark);
+    }
     painter->restore();
 }
 

@@ -175,6 +175,8 @@ void buildGrid(NoteBatchControls& c, NoteBatchForm& form, UserInterface& ui)
                                             {"REMARK", QStringLiteral("備忘錄"), 0},
                                         },
                                         c.bsSkinPanel8);
+    // A note another document holds is drawn held before anyone clicks it.
+    c.lineModel->setRowLock([&form](std::size_t row) { return form.heldLineNotice(row); });
     c.bsSkinDBGrid1 = new DataSetGrid(*c.lineModel, ui, "CHECKED", c.bsSkinPanel8);
     c.bsSkinDBGrid1->setObjectName(QStringLiteral("bsSkinDBGrid1"));
     auto* layout = new QVBoxLayout(c.bsSkinPanel8);

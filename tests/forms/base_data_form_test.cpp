@@ -3,6 +3,7 @@
 #include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
 #include "forms/rights_file.h"
+#include "forms/toolbar.h"
 #include "platform/silent_abort.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,50 @@ TEST_F(BaseDataFormTest, CancelAndRefreshNeedNoRight)
     EXPECT_TRUE(ui.log.empty());
     EXPECT_THROW(form.clickButton("dbSBtnNext"), SilentAbort);
     EXPECT_EQ(current(), "R1");
+}
+
+// A window whose field being typed in refuses what was typed.
+class RefusedTyping : public BaseDataForm {
+public:
+    using BaseDataForm::BaseDataForm;
+    int checks = 0;
+    void finishTyping() override
+    {
+        ++checks;
+        throw SilentAbort();
+    }
+};
+
+TEST(BaseDataFormTyping, EveryButtonButCancelDeleteAndCloseFinishesTheTypingFirst)
+{
+    RightsFolder folder;
+    folder.write({{"FormTest", RightsFolder::all(1)}});
+    ScriptedUi ui;
+    RefusedTyping form{"FormTest", "Test", ui, folder.path()};
+    form.FormCreate();
+    DataSet records{"CDS_Test", {FieldDef{"ID", FieldType::Text, 10}}};
+    records.createDataSet();
+    records.appendRecord({std::string("R1")});
+    form.DataSource1.setDataSet(&records);
+    for (const ToolButtonSpec& button : toolbarButtons()) {
+        SCOPED_TRACE(std::string(button.name));
+        records.edit();
+        records.fieldByName("ID").setAsString("typed");
+        form.checks = 0;
+        const bool discards = button.name == "dbSBtnCancel" || button.name == "dbSBtnDelete1"
+                           || button.name == "SpeedButtonN";
+        if (discards) {
+            EXPECT_NO_THROW(form.clickButton(button.name));
+            EXPECT_EQ(form.checks, 0);
+        } else {
+            EXPECT_THROW(form.clickButton(button.name), SilentAbort);
+            EXPECT_EQ(form.checks, 1);
+            EXPECT_EQ(records.state(), DataSetState::Edit) << "the action stopped";
+        }
+        records.cancel();
+        if (records.isEmpty())
+            records.appendRecord({std::string("R1")});
+    }
 }
 
 TEST_F(BaseDataFormTest, StateLineNamesBrowseEditAndInsertOnly)

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkTextTest,
                                            MarkCase{"empty", "", false, "T", "F"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(MarkingTest, TickingWhileBrowsingEditsTheDocumentAndCancelRestoresItsTotals)
+TEST_F(MarkingTest, TickingWhileBrowsingEditsTheDocumentAndCancelRestoresItsMarksAndTotals)
 {
     ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N2", "F", 2500}});
     form = ws.open();
@@ -137,7 +137,7 @@ TEST_F(MarkingTest, TickingWhileBrowsingEditsTheDocumentAndCancelRestoresItsTota
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
     EXPECT_EQ(totalsOf(*form), "1/1000/1500");
     goTo("N2");
-    EXPECT_EQ(mark(), "T") << "the grid keeps the mark until the lines are reloaded";
+    EXPECT_EQ(mark(), "F") << "the mark as stored";
 }
 
 TEST_F(MarkingTest, WithoutTheEditRightABrowsedDocumentKeepsItsMarks)

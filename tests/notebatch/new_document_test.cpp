@@ -78,7 +78,6 @@ struct ExitCase {
     const char* label;
     HeaderState state;
     const char* typed;
-    bool refuseMay9; // the counter insert for 2024/05/09 fails on the server
     bool aborts;
     std::vector<std::string> log;
     const char* billDate;  // afterwards
@@ -95,8 +94,6 @@ TEST_P(DateFieldExitTest, TheTypedDateReachesTheHeaderOnlyWhenItMay)
     const ExitCase& c = GetParam();
     Workstation ws;
     ws.addDocument(kStoredDocument, "2024/04/30", {{"CK1", "T", 100}});
-    if (c.refuseMay9)
-        ws.refuse("TEMP_NOTEBATCHID", "insert", "new.BILL_DATE = '2024/05/09'");
     auto form = ws.open();
     if (c.state == HeaderState::Insert)
         form->clickButton("dbSBtnNew1");
@@ -124,22 +121,20 @@ TEST_P(DateFieldExitTest, TheTypedDateReachesTheHeaderOnlyWhenItMay)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateFieldExitTest,
     ::testing::Values(
-        ExitCase{"browseValid", HeaderState::Browse, "2024/04/30", false, false, kNotEditing, "2024/04/30", ""},
-        ExitCase{"browseInvalidIsParsedFirst", HeaderState::Browse, "2024/13/45", false, true, kBadDate, "2024/04/30",
+        ExitCase{"browseValid", HeaderState::Browse, "2024/04/30", false, kNotEditing, "2024/04/30", ""},
+        ExitCase{"browseInvalidIsParsedFirst", HeaderState::Browse, "2024/13/45", true, kBadDate, "2024/04/30",
                  ""},
-        ExitCase{"insertValid", HeaderState::Insert, "2024/05/07", false, false, {}, "2024/05/07",
+        ExitCase{"insertValid", HeaderState::Insert, "2024/05/07", false, {}, "2024/05/07",
                  "2024/05/01=1 2024/05/07=1"},
-        ExitCase{"insertMaskBlanksKeptAsTyped", HeaderState::Insert, "2024/ 5/ 7", false, false, {}, "2024/ 5/ 7",
+        ExitCase{"insertMaskBlanksKeptAsTyped", HeaderState::Insert, "2024/ 5/ 7", false, {}, "2024/ 5/ 7",
                  "2024/05/01=1 2024/05/07=1"},
-        ExitCase{"insertSameDateAgain", HeaderState::Insert, "2024/05/01", false, false, {}, "2024/05/01",
+        ExitCase{"insertSameDateAgain", HeaderState::Insert, "2024/05/01", false, {}, "2024/05/01",
                  "2024/05/01=1"},
-        ExitCase{"insertImpossibleDate", HeaderState::Insert, "2024/02/30", false, true, kBadDate, "2024/05/01",
+        ExitCase{"insertImpossibleDate", HeaderState::Insert, "2024/02/30", true, kBadDate, "2024/05/01",
                  "2024/05/01=1"},
-        ExitCase{"insertEmptyMask", HeaderState::Insert, "    /  /  ", false, true, kBadDate, "2024/05/01",
+        ExitCase{"insertEmptyMask", HeaderState::Insert, "    /  /  ", true, kBadDate, "2024/05/01",
                  "2024/05/01=1"},
-        ExitCase{"insertCounterRefused", HeaderState::Insert, "2024/05/09", true, true, kBadDate, "2024/05/01",
-                 "2024/05/01=1"},
-        ExitCase{"editNeverTouchesTheCounter", HeaderState::Edit, "2024/06/30", false, false, {}, "2024/06/30", ""}),
+        ExitCase{"editNeverTouchesTheCounter", HeaderState::Edit, "2024/06/30", false, {}, "2024/06/30", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Date button ---
@@ -169,6 +164,24 @@ TEST_F(NewDocumentTest, ARefusedPickReachesTheErrorBoxAndLeavesTheField)
     EXPECT_THROW(form->SpeedButton3Click(), fb::DatabaseError);
     EXPECT_EQ(header("BILL_DATE"), "2024/05/01");
     EXPECT_EQ(form->MaskEdit1.text(), "2024/05/01");
+}
+
+TEST_F(NewDocumentTest, ACounterRowErrorWhileTheTypedDateIsAppliedIsToldAsADatabaseError)
+{
+    ws.refuse("TEMP_NOTEBATCHID", "insert", "new.BILL_DATE = '2024/05/09'");
+    form->clickButton("dbSBtnNew1");
+    form->MaskEdit1.setText("2024/05/09");
+    try {
+        form->MaskEdit1Exit();
+        ADD_FAILURE() << "no error";
+    } catch (const fb::DatabaseError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("無法建立兌現日期 2024/05/09 的單號計數資料（TEMP_NOTEBATCHID）：SQL_ID: ", 0), 0u) << text;
+        EXPECT_NE(text.find("refused by the test"), std::string::npos) << "the engine's words: " << text;
+    }
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"focus: MaskEdit1"}) << "no date format warning";
+    EXPECT_EQ(header("BILL_DATE"), "2024/05/01");
+    EXPECT_EQ(ws.counters(), "2024/05/01=1");
 }
 
 TEST_F(NewDocumentTest, AFailingCounterAbandonsTheNewDocument)

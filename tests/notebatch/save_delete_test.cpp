@@ -4,6 +4,7 @@
 #include "platform/silent_abort.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nb;
@@ -110,9 +111,10 @@ TEST_F(SaveTest, ANewDocumentStoresItsHeaderAndItsMarkedLinesUnderItsNumber)
               "2024/05/02|A001|<null>");
     EXPECT_EQ(storedLines("202405010001"), "N1 N2");
 
-    // Memory keeps what it had: the unmarked note and the provisional number on the lines.
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 3u);
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("MASTERBILLID").asString(), "20240501xxxx");
+    // The window shows what was stored: no unmarked note, the final number.
+    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 2u);
+    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("MASTERBILLID").asString(), "202405010001");
+    EXPECT_EQ(form->CDS_NoteBatchMaster.changeCount(), 0u);
 }
 
 TEST_F(SaveTest, OnlyMarksBeginningWithCapitalTAreStored)
@@ -162,22 +164,24 @@ TEST_F(SaveTest, ABankAccountNoLongerListedLeavesTheLedgerCodeAlone)
     EXPECT_EQ(storedLines("202405010001"), "N1");
 }
 
-TEST_F(SaveTest, TheHeaderTakesTheDateFieldOnlyOnceItIsLeftAndStoresItNormalised)
+TEST_F(SaveTest, ADateTypedAndNotYetLeftIsSavedAndStoredNormalised)
 {
     startDocument({"N1"});
-    form->MaskEdit1.setText("2024/05/09");
+    form->MaskEdit1.setText("2024/ 5/ 9");
     save(); // the field still has the focus
-    EXPECT_EQ(ws.scalar("select MASTERBILLID || ' ' || BILL_DATE from NOTEBATCH_MASTER"), "202405010001 2024/05/01");
+    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    EXPECT_EQ(ws.scalar("select MASTERBILLID || ' ' || BILL_DATE from NOTEBATCH_MASTER"), "202405090001 2024/05/09");
+    EXPECT_EQ(ws.scalar("select BILL_DATE from NOTEBATCH_SUB where MASTERBILLID = '202405090001'"), "2024/05/09");
+    EXPECT_EQ(header("BILL_DATE"), "2024/05/09") << "the header as stored";
+    EXPECT_EQ(form->MaskEdit1.text(), "2024/05/09");
 
-    form->clickButton("dbSBtnNew1");
-    form->MaskEdit1.setText("2024/ 5/ 7");
-    form->MaskEdit1Exit();
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
-    setMark("N3", "T");
-    save();
-    EXPECT_EQ(header("BILL_DATE"), "2024/ 5/ 7") << "memory keeps the typed text";
-    EXPECT_EQ(storedHeader("202405070001").substr(0, 24), "202405070001|2024/05/07|");
-    EXPECT_EQ(ws.scalar("select BILL_DATE from NOTEBATCH_SUB where MASTERBILLID = '202405070001'"), "2024/05/07");
+    // A date that does not read stops the save with the field's own message.
+    form->clickButton("dbSBtnEdit");
+    form->MaskEdit1.setText("2024/13/01");
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_EQ(ws.ui.log, (std::vector<std::string>{"warning: 日期格式錯誤..!", "focus: MaskEdit1"}));
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(storedHeader("202405090001").substr(0, 24), "202405090001|2024/05/09|");
 }
 
 TEST_F(SaveTest, ARewriteReplacesTheLinesAndKeepsWhatTheModuleNeverSets)
@@ -203,29 +207,40 @@ TEST_F(SaveTest, ARewriteReplacesTheLinesAndKeepsWhatTheModuleNeverSets)
     EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), kept);
 }
 
-TEST_F(SaveTest, AFailedRewriteKeepsTheStoredDocumentAndStillRunsTheVoucherLink)
+class FailedSaveTest : public SaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAlone)
 {
     ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N3", "T", 300}});
     ws.sql("update NOTEBATCH_SUB set EXPDATE = '' where CHK_ID = 'N3'");
     ws.sql("update NOTEBATCH_MASTER set NOTE = 'before'");
+    for (int line = 1; line <= 2; ++line)
+        ws.sql("insert into ACC_MAIN (MASTERBILLID, LINE_NO, SOURCE_ID, SOURCE_FLAG) values "
+               "('V1', :L, '202404300001', 'T')",
+               {{"L", std::int64_t{line}}});
+    ws.sql("insert into ACC_MAST (MASTERBILLID, SOURCE_ID) values ('V1', '202404300001')");
     const std::string before = storedHeader("202404300001");
     form = ws.open();
-    form->CheckBox1.setChecked(true);
+    form->CheckBox1.setChecked(GetParam());
     form->clickButton("dbSBtnEdit");
     form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("after");
     EXPECT_NO_THROW(save());
 
-    // No builder is installed here: its start is refused after the failure.
-    EXPECT_EQ(ws.ui.log, (std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date",
-                                                   "error: 無法啟動傳票拋轉程式 " + ws.dir()
-                                                       + "NoteBatchToAcc，兌現單 202404300001 的傳票未產生。"}));
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"})
+        << "neither asked to rebuild nor removed";
+    EXPECT_TRUE(ws.programsStarted.empty());
+    EXPECT_EQ(ws.scalar("select (select count(*) from ACC_MAIN) || '/' || (select count(*) from ACC_MAST) "
+                        "|| '/' || (select count(*) from NOTEBATCH_VOUCHER_DUE) from RDB$DATABASE"),
+              "2/1/0");
+    EXPECT_EQ(form->ED_SourceID.text(), "V1");
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
     EXPECT_EQ(header("NOTE"), "after");
-    ASSERT_EQ(ws.programsStarted.size(), 1u) << "the voucher link runs after the failed save";
-    EXPECT_EQ(ws.programsStarted[0][1], "202404300001");
 }
+
+INSTANTIATE_TEST_SUITE_P(Link, FailedSaveTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "on" : "off"); });
 
 TEST_F(SaveTest, AFailedNewDocumentStoresNothingAndItsNumberStaysUsed)
 {
@@ -374,6 +389,93 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedNoteCase{"gone", "delete from CHKRCV where ID = 'N1'", "票據 N1 已不存在"},
         ChangedNoteCase{"otherAmount", "update CHKRCV set CURRAMT = 1500.01 where ID = 'N1'",
                         "票據 N1 的金額與應收票據資料不符"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- What another workstation stored meanwhile ---
+
+TEST_F(SaveTest, TheWindowSavesAgainWhatItStoredAndIgnoresOtherDocuments)
+{
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N3", "T", 300}});
+    ws.addDocument("202405020001", "2024/05/02", {{"N2", "T", 2500}});
+    form = ws.open();
+    form->CheckBox1.setChecked(false);
+    form->clickButton("dbSBtnEdit");
+    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("first");
+    save();
+    ws.sql("update NOTEBATCH_MASTER set NOTE = 'theirs' where MASTERBILLID = '202405020001'");
+    setMark("N3", "F");
+    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("second");
+    save();
+
+    EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
+    EXPECT_EQ(storedLines("202404300001"), "N1");
+    EXPECT_EQ(ws.scalar("select NOTE || ' ' || TOTAL_COUNT from NOTEBATCH_MASTER where MASTERBILLID = '202404300001'"),
+              "second 1");
+}
+
+// Another workstation's change, committed while this window edits 202404300001.
+struct ElsewhereCase {
+    const char* label;
+    const char* change;
+    const char* message;
+    const char* shownDocument;
+    std::vector<std::string> shownLines;
+};
+
+class ChangedElsewhereTest : public SaveTest, public ::testing::WithParamInterface<ElsewhereCase> {};
+
+TEST_P(ChangedElsewhereTest, RefusesTheSaveAndShowsWhatIsStored)
+{
+    const ElsewhereCase& c = GetParam();
+    ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}, {"N3", "T", 300}});
+    ws.addDocument("202405020001", "2024/05/02", {{"N2", "T", 2500}});
+    form = ws.open();
+    form->clickButton("dbSBtnEdit");
+    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("mine");
+    setMark("N1", "F");
+    ws.sql(c.change);
+    const std::string stored = storedHeader("202404300001") + "#" + storedLines("202404300001");
+    ws.installVoucherBuilder();
+    save();
+
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{std::string("warning: 交易失敗..!\n兌現單 202404300001 ") + c.message});
+    EXPECT_EQ(storedHeader("202404300001") + "#" + storedLines("202404300001"), stored) << "nothing written";
+    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(header("MASTERBILLID"), c.shownDocument);
+    EXPECT_EQ(header("NOTE"), "");
+    std::vector<std::string> shown;
+    for (std::size_t row = 0; row < form->CDS_NoteBatchSub.recordCount(); ++row)
+        shown.push_back(form->CDS_NoteBatchSub.textAt(row, form->CDS_NoteBatchSub.fieldByName("CHK_ID").index()));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shownLines);
+    EXPECT_TRUE(ws.programsStarted.empty()) << "no voucher for a document this window did not store";
+
+    // What the window shows now is what a new edit starts from.
+    ws.ui.log.clear();
+    form->clickButton("dbSBtnEdit");
+    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("again");
+    save();
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{}) << ws.ui.last();
+    EXPECT_EQ(ws.scalar("select NOTE from NOTEBATCH_MASTER where MASTERBILLID = :ID", {{"ID", c.shownDocument}}),
+              "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedElsewhereTest,
+    ::testing::Values(
+        ElsewhereCase{"deleted",
+                      "execute block as begin delete from NOTEBATCH_MASTER where MASTERBILLID = '202404300001'; "
+                      "delete from NOTEBATCH_SUB where MASTERBILLID = '202404300001'; end",
+                      "已被其他工作站刪除，此次修改未儲存", "202405020001", {"N2"}},
+        ElsewhereCase{"headerChanged", "update NOTEBATCH_MASTER set AGREE = 'OK' where MASTERBILLID = '202404300001'",
+                      "已被其他工作站修改，此次修改未儲存", "202404300001", {"N1", "N3"}},
+        ElsewhereCase{"lineRemoved", "delete from NOTEBATCH_SUB where CHK_ID = 'N3'",
+                      "已被其他工作站修改，此次修改未儲存", "202404300001", {"N1"}},
+        ElsewhereCase{"lineChanged", "update NOTEBATCH_SUB set KEYINTIME = '10:00:00 00' where CHK_ID = 'N3'",
+                      "已被其他工作站修改，此次修改未儲存", "202404300001", {"N1", "N3"}},
+        ElsewhereCase{"lineAdded",
+                      "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID, CHECKED) values ('202404300001', 'N9', 'F')",
+                      "已被其他工作站修改，此次修改未儲存", "202404300001", {"N1", "N3", "N9"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Deletion ---

@@ -12,7 +12,7 @@
 
 namespace nb::test {
 
-Workstation::Workstation()
+Workstation::Workstation(const std::string& databaseFolder) : db(databaseFolder)
 {
     writeRights({1, 1, 1, 1, 1, 1, 1});
     IniFile(dir() + "Vantrel.ini").writeString("privite", "USERID", "A001");

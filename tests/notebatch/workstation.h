@@ -29,7 +29,8 @@ struct StoredLine {
 // open the cashing window's logic on it as the module does.
 class Workstation {
 public:
-    Workstation();
+    // The database is an embedded file in `databaseFolder` when one is given.
+    explicit Workstation(const std::string& databaseFolder = {});
 
     std::string dir() const { return db.folder(); }
 

@@ -15,32 +15,17 @@
 // document was prepared and its save answered.
 #include "common/scripted_ui.h"
 #include "notebatch/note_batch_form.h"
+#include "notebatch/worker_steps.h"
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
-void waitForStart(const std::string& goFile)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!std::filesystem::exists(goFile)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("no start signal");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-std::string oneLine(std::string text)
-{
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
-        text.replace(at, 1, " / ");
-    return text;
-}
+using nb::test::oneLine;
+using nb::test::waitForStart;
 
 // A new document of the account with the notes ticked as the clerk ticks them.
 void prepare(nb::NoteBatchForm& form, const std::string& account, const std::string& notes)

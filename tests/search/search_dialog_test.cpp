@@ -165,6 +165,25 @@ TEST_F(SearchDialogTest, ResetRenamesAllButTheLastEntryAndShowsTheCallersRecords
     form->N8Click();
 }
 
+TEST_F(SearchDialogTest, AResetThatCannotShowTheCallersRecordsRenamesAndThenSaysWhy)
+{
+    ws.ui.searchScript = [&](SearchDialog& dialog) {
+        choose(dialog, "NOTE", SearchDialog::Prefix, "pl");
+        dialog.SpeedButton1Click();
+        dialog.ComboBox1.front() = "renamed";
+        Subscription failingGrid =
+            dialog.SearchSource->onDataChange([](Field*) { throw std::runtime_error("DBGrid1: cannot show"); });
+        try {
+            dialog.SpeedButton2Click();
+            ADD_FAILURE() << "the failure was dropped";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "DBGrid1: cannot show");
+        }
+        EXPECT_EQ(dialog.ComboBox1.front(), "兌現單號");
+    };
+    form->N8Click();
+}
+
 TEST_F(SearchDialogTest, AcceptedHeaderSearchMakesTheFoundDocumentCurrent)
 {
     ws.ui.searchScript = [&](SearchDialog& dialog) {

@@ -56,6 +56,23 @@ TEST_F(VoucherBuilderTest, DebitsTheBankAndCreditsEachTickedNoteInOneBalancedVou
               "V202405070001|202405070001|T|應收票據兌現 202405070001 台灣銀行");
 }
 
+TEST_F(VoucherBuilderTest, TheDocumentOwesNoVoucherOnceItIsBuilt)
+{
+    db.addDocument({kDocument, "2024/05/07", {{"N1", "大同公司", 1000}}});
+    db.addDocument({"202405070002", "2024/05/07", {{"N2", "聯華行", 2000}}});
+    for (const char* owing : {kDocument, "202405070002"})
+        db.execute("insert into NOTEBATCH_VOUCHER_DUE (MASTERBILLID) values (:NO)", {{"NO", std::string(owing)}});
+    build(kDocument);
+    EXPECT_EQ(db.rows("select MASTERBILLID from NOTEBATCH_VOUCHER_DUE"), "202405070002");
+}
+
+TEST_F(VoucherBuilderTest, ADatabaseMadeBeforeTheTableOfVouchersOwedBuildsAlike)
+{
+    db.execute("drop table NOTEBATCH_VOUCHER_DUE");
+    db.addDocument({kDocument, "2024/05/07", {{"N1", "大同公司", 1000}}});
+    EXPECT_EQ(build(kDocument).number, "V202405070001");
+}
+
 TEST_F(VoucherBuilderTest, ADocumentSavedWithoutALedgerAccountDebitsItsBankAccountsOne)
 {
     db.addBankAccount("B2", "第一銀行", "1103");
@@ -219,6 +236,7 @@ TEST_P(VoucherRefusalTest, RefusesAndKeepsTheEarlierVoucher)
     SiblingDatabase db;
     GetParam().arrange(db);
     db.addVoucher("V202405070001", kDocument, "T", {{"1102", 10, 0}, {"1141", 0, 10}});
+    db.execute("insert into NOTEBATCH_VOUCHER_DUE (MASTERBILLID) values (:NO)", {{"NO", std::string(kDocument)}});
     const std::string before = allVoucherRows(db);
 
     try {
@@ -230,6 +248,7 @@ TEST_P(VoucherRefusalTest, RefusesAndKeepsTheEarlierVoucher)
         EXPECT_NE(refused.clerkText().find(kDocument), std::string::npos) << refused.clerkText();
     }
     EXPECT_EQ(allVoucherRows(db), before);
+    EXPECT_EQ(db.rows("select MASTERBILLID from NOTEBATCH_VOUCHER_DUE"), kDocument) << "still owed";
 }
 
 using Reason = TransferRefused::Reason;

@@ -1,6 +1,10 @@
 // The cashing window with the real voucher builder: the voucher number shows
 // once the builder has made it, without the clerk moving away and back.
+#include "data/firebird/connection.h"
+#include "notebatch/voucher_due.h"
+#include "notebatchtoacc/voucher_builder.h"
 #include "support/scoped_environment.h"
+#include "ui/dataset_grid.h"
 #include "ui/note_batch_layout.h"
 #include "ui/window_session_test.h"
 
@@ -9,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace nb;
@@ -55,6 +60,39 @@ TEST_F(VoucherRefreshTest, TheVoucherNumberShowsOnceTheBuilderHasMadeIt)
     EXPECT_EQ(shownLater, "V202404300001");
     EXPECT_EQ(memoLater, "應收票據兌現 202404300001");
     EXPECT_EQ(ws.scalar("select count(*) from ACC_MAST where SOURCE_ID = :S", {{"S", std::string(kDocument)}}), "1");
+}
+
+// The clerk unticks the only note of a document whose voucher was made and
+// asks for it again: the builder refuses an empty document, the old voucher
+// stays, and the window says at once, and goes on showing, that it is stale.
+TEST_F(VoucherRefreshTest, ABuilderThatRefusesLeavesTheVoucherStaleAndTheClerkIsTold)
+{
+    {
+        fb::Connection connection("Lodmar");
+        voucher::buildVoucher(connection, kDocument, {});
+    }
+    const std::string stale = "warning: " + staleVoucherMessage(kDocument);
+    ui.answers = {ModalResult::Yes};
+    std::string number, memo;
+    run([&](ui::NoteBatchWindow& window) {
+        const ui::NoteBatchControls& c = window.controls();
+        ui::DataSetGrid* grid = c.bsSkinDBGrid1;
+        const QModelIndex mark = grid->model()->index(0, grid->markColumn());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(mark).center());
+        QTest::mouseClick(window.toolButton("dbSBtnSave"), Qt::LeftButton);
+        for (int waited = 0; std::find(ui.log.begin(), ui.log.end(), stale) == ui.log.end() && waited < 30000;
+             waited += 50)
+            QTest::qWait(50);
+        number = c.ED_SourceID->text().toStdString();
+        memo = c.ED_SourceMark->text().toStdString();
+        window.toolButton("SpeedButtonN")->click();
+    });
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"question: 傳票已拋轉是否確定重拋. now?", stale, "close"}));
+    EXPECT_EQ(number, "V202404300001");
+    EXPECT_EQ(memo, "傳票與單據不符，需重新拋轉");
+    EXPECT_EQ(ws.scalar("select count(*) from ACC_MAIN where SOURCE_ID = :S", {{"S", std::string(kDocument)}}),
+              "2");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_VOUCHER_DUE"), "1");
 }
 
 } // namespace

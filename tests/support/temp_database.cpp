@@ -23,9 +23,10 @@ std::string schemaScript()
     return readTextFile(NB_SCHEMA_SCRIPT);
 }
 
-TempDatabase::TempDatabase()
+TempDatabase::TempDatabase(const std::string& databaseFolder)
     : folderPath_(preparedFolderPath(folder_))
-    , databasePath_(testDatabaseLocation(folderPath_ + "notebatch.fdb", folder_.path().filename().string()))
+    , databasePath_(testDatabaseLocation((databaseFolder.empty() ? folderPath_ : databaseFolder + "/") + "notebatch.fdb",
+                                         folder_.path().filename().string()))
     , definitionFolder_("NOTEBATCH_DBX_DIR", folderPath_)
 {
     fb::createDatabase(databasePath_, testDatabaseUser(), testServer() ? testDatabasePassword() : "",

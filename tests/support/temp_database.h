@@ -16,10 +16,11 @@ namespace nb::test {
 // ("Lodmar") written in a temporary folder and NOTEBATCH_DBX_DIR pointing
 // there until the object goes with its folder. The database is an embedded
 // file in that folder, or one on the test server (see test_server.h) that
-// is dropped when the object goes.
+// is dropped when the object goes. An embedded file may be put in another
+// folder, `databaseFolder`, instead.
 class TempDatabase {
 public:
-    TempDatabase();
+    explicit TempDatabase(const std::string& databaseFolder = {});
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 

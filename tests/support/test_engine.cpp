@@ -15,6 +15,9 @@ void useClassicTestEngine()
         const std::string folder = root.file("firebird");
         fb::createClassicEngineRoot(folder);
         ::setenv("FIREBIRD", folder.c_str(), 1);
+        // One lock folder for every database of the run, shared with the
+        // programs the tests start, which inherit it.
+        ::setenv("FIREBIRD_LOCK", root.file("lock").c_str(), 1);
         return true;
     }();
     (void)ready;

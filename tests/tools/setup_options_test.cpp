@@ -72,6 +72,14 @@ TEST(SetupOptions, OnlyAnExplicitChoiceCreatesANamedDatabase)
         parseOptions({"ws", "--database", "h:/x.fdb", "--create-database"}, environmentOf({})).createsDatabase());
 }
 
+TEST(SetupOptions, BackupAndRestoreNameTheirFile)
+{
+    EXPECT_EQ(parseOptions({"ws", "--backup=/b/nb.fbk"}, environmentOf({})).backupFile, "/b/nb.fbk");
+    const SetupOptions restore = parseOptions({"ws", "--restore", "nb.fbk", "--replace"}, environmentOf({}));
+    EXPECT_EQ(restore.restoreFile, "nb.fbk");
+    EXPECT_TRUE(restore.replace);
+}
+
 struct RejectedLine {
     std::vector<std::string> args;
     std::string message;
@@ -113,7 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedLine{{"ws", "--database", "h:/x.fdb", "--scale", "5"}, "add --create-database"},
                     RejectedLine{{"ws", "--create-database=yes"}, "takes no value"},
                     RejectedLine{{"ws", "--upgrade-database", "--demo"}, "takes none of"},
-                    RejectedLine{{"ws", "--upgrade-database", "--database", "h:/x.fdb"}, "takes none of"}));
+                    RejectedLine{{"ws", "--upgrade-database", "--database", "h:/x.fdb"}, "takes none of"},
+                    RejectedLine{{"ws", "--backup"}, "--backup needs a value"},
+                    RejectedLine{{"ws", "--restore="}, "--restore needs a file"},
+                    RejectedLine{{"ws", "--backup", "b", "--restore", "b"}, "cannot be given together"},
+                    RejectedLine{{"ws", "--restore", "b", "--force"}, "takes none of"},
+                    RejectedLine{{"ws", "--backup", "b", "--replace"}, "--replace goes with --restore"}));
 
 } // namespace
 } // namespace nb::setup

@@ -1,5 +1,5 @@
 #include "setup/bench_data.h"
-#include "setup/setup_run.h"
+#include "setup_runs.h"
 
 #include "data/datapacket.h"
 #include "data/firebird/connection.h"
@@ -27,60 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-RunResult runInProcess(const std::vector<std::string>& args, const EnvironmentLookup& environment = {})
-{
-    // This process's engine outlives any workstation folder made here.
-    test::useClassicTestEngine();
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runSetupCommand(args, out, err,
-                                       environment ? environment : [](const std::string&) { return std::string(); });
-    return {status, out.str(), err.str()};
-}
-
-// The test database's credentials as ISC_USER and ISC_PASSWORD give them.
-std::string testCredentials(const std::string& name)
-{
-    if (name == "ISC_USER")
-        return test::testDatabaseUser();
-    return name == "ISC_PASSWORD" ? test::testDatabasePassword() : std::string();
-}
-
-// The built program itself, to cover its command line and finding the
-// schema beside it.
-RunResult runProgram(const std::string& args, const test::TempDir& scratch)
-{
-    const std::string out = scratch.file("tool.out");
-    const std::string err = scratch.file("tool.err");
-    const int raw = std::system((std::string(NB_SETUP_PROGRAM) + " " + args + " >" + out + " 2>" + err).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::readFile(out), test::readFile(err)};
-}
-
-std::unique_ptr<fb::Connection> openWorkstationDatabase(const fs::path& folder)
-{
-    auto connection =
-        std::make_unique<fb::Connection>("Lodmar", fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar"));
-    connection->connect();
-    return connection;
-}
-
-std::int64_t scalar(fb::Connection& connection, const std::string& sql,
-                    const std::vector<std::pair<std::string, Value>>& params = {})
-{
-    fb::Query query(connection, "Check");
-    query.addLine(sql);
-    for (const auto& [name, value] : params)
-        query.setParam(name, value);
-    query.open();
-    return query.field(std::size_t{0}).asInteger();
-}
-
 std::string todayText()
 {
     const std::time_t now = std::time(nullptr);
@@ -89,11 +35,6 @@ std::string todayText()
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y/%m/%d", &local);
     return buf;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class DemoWorkstation : public testing::Test {
@@ -352,6 +293,7 @@ TEST(SetupJoin, ADatabaseWithoutTheModulesTablesIsRefusedNamingThem)
                                 "ACC_MAIN", "ACC_MAST"})
         EXPECT_TRUE(contains(run.err, missing)) << run.err;
     EXPECT_FALSE(contains(run.err, "SYS_FORMDATA")) << run.err;
+    EXPECT_FALSE(contains(run.err, "NOTEBATCH_VOUCHER_DUE")) << "an upgrade adds it: " << run.err;
     EXPECT_TRUE(contains(run.err, "--create-database")) << run.err;
     EXPECT_FALSE(fs::exists(folder));
 
@@ -360,6 +302,25 @@ TEST(SetupJoin, ADatabaseWithoutTheModulesTablesIsRefusedNamingThem)
     fb::Connection connection("Other", definition);
     connection.connect();
     EXPECT_EQ(scalar(connection, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"), 2);
+}
+
+// A database an earlier version made, without the table of vouchers owed:
+// a workstation joins it as it is and is told how to add the table.
+TEST(SetupJoin, AnOlderDatabaseWithoutTheVoucherMarksIsJoinedAndTheUpgradeNamed)
+{
+    test::TempDir scratch;
+    const fs::path first = scratch.path() / "ws1";
+    ASSERT_EQ(runInProcess({first.string()}).status, 0);
+    fb::runScript(*openWorkstationDatabase(first), "drop table NOTEBATCH_VOUCHER_DUE");
+
+    const fs::path second = scratch.path() / "ws2";
+    const RunResult joined = runInProcess({second.string(), "--database", (first / "notebatch.fdb").string()});
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_TRUE(contains(joined.out, "lacks the table NOTEBATCH_VOUCHER_DUE")) << joined.out;
+    EXPECT_TRUE(contains(joined.out, "notebatch-setup " + second.string() + " --upgrade-database")) << joined.out;
+    EXPECT_EQ(scalar(*openWorkstationDatabase(second),
+                     "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'NOTEBATCH_VOUCHER_DUE'"),
+              0);
 }
 
 // Two workstations on one database, the second joining the one the first
@@ -430,8 +391,11 @@ std::string noteIndexes(fb::Connection& connection)
     return query.field(std::size_t{0}).asString();
 }
 
+const std::string kVoucherDueTables =
+    "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'NOTEBATCH_VOUCHER_DUE'";
+
 // A workstation on a database an earlier version made: a plain index of
-// notes, and documents that may share notes.
+// notes, no table of vouchers owed, and documents that may share notes.
 TEST(SetupUpgrade, NotesOnSeveralDocumentsAreNamedAndOnceSettledTheDatabaseKeepsEachOnOne)
 {
     test::TempDir scratch;
@@ -439,7 +403,8 @@ TEST(SetupUpgrade, NotesOnSeveralDocumentsAreNamedAndOnceSettledTheDatabaseKeeps
     ASSERT_EQ(runInProcess({folder.string()}).status, 0);
     {
         auto db = openWorkstationDatabase(folder);
-        fb::runScript(*db, "drop index UX_NOTEBATCH_SUB_NOTE;"
+        fb::runScript(*db, "drop table NOTEBATCH_VOUCHER_DUE;"
+                           "drop index UX_NOTEBATCH_SUB_NOTE;"
                            "create index IX_NOTEBATCH_SUB_NOTE on NOTEBATCH_SUB (CHK_ID);"
                            "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300002', 'N1');"
                            "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300001', 'N1');"
@@ -459,6 +424,7 @@ TEST(SetupUpgrade, NotesOnSeveralDocumentsAreNamedAndOnceSettledTheDatabaseKeeps
     EXPECT_FALSE(contains(refused.err, "N2")) << refused.err;
     EXPECT_TRUE(contains(refused.err, "Nothing in the database was changed")) << refused.err;
     EXPECT_EQ(noteIndexes(*openWorkstationDatabase(folder)), "IX_NOTEBATCH_SUB_NOTE:0");
+    EXPECT_EQ(scalar(*openWorkstationDatabase(folder), kVoucherDueTables), 0);
 
     fb::runScript(*openWorkstationDatabase(folder),
                   "delete from NOTEBATCH_SUB where MASTERBILLID in ('202404300002', '202405010002') "
@@ -466,8 +432,12 @@ TEST(SetupUpgrade, NotesOnSeveralDocumentsAreNamedAndOnceSettledTheDatabaseKeeps
     const RunResult upgraded = runInProcess({folder.string(), "--upgrade-database"});
     ASSERT_EQ(upgraded.status, 0) << upgraded.err;
     EXPECT_TRUE(contains(upgraded.out, " now keeps each note on one cashing document")) << upgraded.out;
+    EXPECT_TRUE(contains(upgraded.out, " now keeps the documents whose voucher must be built again")) << upgraded.out;
     auto db = openWorkstationDatabase(folder);
     EXPECT_EQ(noteIndexes(*db), "UX_NOTEBATCH_SUB_NOTE:1");
+    EXPECT_EQ(scalar(*db, kVoucherDueTables), 1);
+    fb::runScript(*db, "insert into NOTEBATCH_VOUCHER_DUE (MASTERBILLID, DUE_SINCE) values ('202404300001', "
+                       "current_timestamp)");
     try {
         fb::runScript(*db, "insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202405020001', 'N1')");
         ADD_FAILURE() << "a second document took N1";
@@ -479,6 +449,7 @@ TEST(SetupUpgrade, NotesOnSeveralDocumentsAreNamedAndOnceSettledTheDatabaseKeeps
     const RunResult again = runInProcess({folder.string(), "--upgrade-database"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(contains(again.out, " already kept each note")) << again.out;
+    EXPECT_TRUE(contains(again.out, " already kept the documents whose voucher")) << again.out;
 }
 
 TEST(SetupUpgrade, AFolderThatIsNoWorkstationIsRefused)
@@ -500,6 +471,18 @@ TEST(SetupFailure, AFileThatCannotBeWrittenTakesBackTheDatabaseAndEveryFile)
     EXPECT_TRUE(contains(run.err, "Bitmap2.bmp")) << run.err;
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder)) << "nothing of the run is left";
+}
+
+// Not /tmp/firebird, which a Firebird server that has run keeps to itself,
+// nor anything of the user's: every user of the database shares the folder.
+TEST(SetupLockFolder, TheEngineKeepsItsLocksBesideTheDatabase)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    test::ChildProcess setup({NB_SETUP_PROGRAM, folder.string()}, {{"FIREBIRD_LOCK", ""}, {"FIREBIRD", ""}});
+    ASSERT_TRUE(setup.waitFor(std::chrono::seconds(60)));
+    ASSERT_TRUE(setup.exitedWith(0)) << setup.describeEnd();
+    EXPECT_TRUE(fs::exists(folder / "firebird-lock" / "fb_init"));
 }
 
 TEST(SetupFailure, TheProgramRejectsABadOptionWithItsUsage)

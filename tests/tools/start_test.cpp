@@ -150,6 +150,12 @@ TEST(StartProgramTest, TheFirstStartMakesTheUsersWorkstationAndLaterStartsOpenIt
     const StartRun later = runStart("--no-notice", home.path());
     EXPECT_EQ(later.status, 0) << later.output;
     EXPECT_EQ(later.output.find(workstation.string()), std::string::npos) << "a second notice: " << later.output;
+
+    const StartRun demo = runStart("--no-notice --demo", home.path());
+    EXPECT_EQ(demo.status, 0) << demo.output;
+    EXPECT_NE(demo.output.find("--demo has no effect on an existing workstation"), std::string::npos)
+        << demo.output;
+    EXPECT_NE(demo.output.find("no display"), std::string::npos) << "it opens the workstation all the same";
 }
 
 TEST(StartProgramTest, AWorkstationThatCannotBeMadeIsReportedWithNothingStarted)

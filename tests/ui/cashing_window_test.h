@@ -26,6 +26,10 @@ namespace nb::test {
 // driven through its widgets; boxes are answered by the scripted interface.
 class CashingWindowTest : public ::testing::Test {
 protected:
+    CashingWindowTest() = default;
+    // With the database in a folder of the test's choosing.
+    explicit CashingWindowTest(const std::string& databaseFolder) : ws(databaseFolder) {}
+
     void SetUp() override
     {
         ws.addBankAccount("B1", "001-1", "台灣銀行", "1102");

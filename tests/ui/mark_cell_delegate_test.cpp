@@ -1,6 +1,7 @@
 #include "ui/mark_cell_delegate.h"
 
 #include "ui/check_mark_images.h"
+#include "ui/dataset_table_model.h"
 #include "platform/temp_dir.h"
 
 #include <QImage>
@@ -51,10 +52,11 @@ protected:
         std::filesystem::current_path(previous);
     }
 
-    QImage paint(const QString& text)
+    QImage paint(const QString& text, bool locked = false)
     {
         QStandardItemModel model(1, 1);
         model.setData(model.index(0, 0), text);
+        model.setData(model.index(0, 0), locked, nb::ui::DataSetTableModel::RowLockedRole);
         QImage canvas(38, 20, QImage::Format_RGB32);
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
@@ -79,6 +81,23 @@ TEST_F(MarkPaintingTest, OnlyTheWholeTextTIsPaintedTicked)
         const QImage cell = paint(QString::fromLatin1(c.text));
         EXPECT_EQ(cell.pixelColor(19, 10), c.centre) << '"' << c.text << '"';
         EXPECT_EQ(cell.pixelColor(1, 1), QColor(Qt::blue)) << "the background covers the whole cell";
+    }
+}
+
+TEST_F(MarkPaintingTest, ALockedRowShowsAPadlockInPlaceOfEitherMark)
+{
+    loadPictures();
+    for (const char* text : {"T", "F"}) {
+        const QImage cell = paint(QString::fromLatin1(text), true);
+        int lock = 0;
+        for (int x = 0; x < cell.width(); ++x)
+            for (int y = 0; y < cell.height(); ++y) {
+                const QColor colour = cell.pixelColor(x, y);
+                EXPECT_TRUE(colour != QColor(Qt::red) && colour != QColor(Qt::green)) << text << " at " << x << "," << y;
+                lock += colour == MarkCellDelegate::kLockColour;
+            }
+        EXPECT_GT(lock, 0) << text;
+        EXPECT_EQ(cell.pixelColor(1, 1), QColor(Qt::blue));
     }
 }
 

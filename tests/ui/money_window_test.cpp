@@ -8,12 +8,16 @@
 #include "ui/check_mark_images.h"
 #include "ui/dataset_grid.h"
 #include "ui/lookup_combo.h"
+#include "ui/mark_cell_delegate.h"
 #include "ui/scripted_ui.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,58 @@ TEST_F(HeldNoteWindowTest, TheListNamesTheHolderAndAClickOrTheSpaceBarCannotTick
 
     clickMark("N2");
     EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHECKED").asString(), "T") << "a free note ticks as ever";
+}
+
+TEST_F(HeldNoteWindowTest, AHeldNoteIsDrawnHeldWithItsHolderShownBeforeAnyClickOnTheGrid)
+{
+    const std::string why = "票據 N1 已在兌現單 202404300001，不可重複兌現";
+    const int held = rowOf("N1");
+    const int free = rowOf("N2");
+    ASSERT_GE(held, 0);
+    ASSERT_GE(free, 0);
+
+    // Greyed text, the holder as the tooltip, and the memo as it was.
+    EXPECT_EQ(cell(held, "CUST_NAME").data(Qt::ForegroundRole).value<QColor>(),
+              QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_FALSE(cell(free, "CUST_NAME").data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(cell(held, "AMOUNT").data(Qt::ToolTipRole).toString().toStdString(), why);
+    EXPECT_FALSE(cell(free, "AMOUNT").data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(cell(held, "REMARK").data().toString(), QStringLiteral("已在兌現單 202404300001"));
+
+    // A padlock where the mark would be.
+    const QImage drawn = grid().viewport()->grab().toImage();
+    const auto lockPixels = [&](int row) {
+        const QRect mark = grid().visualRect(cell(row, "CHECKED"));
+        int count = 0;
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                count += drawn.pixelColor(x, y) == nb::ui::MarkCellDelegate::kLockColour;
+        return count;
+    };
+    EXPECT_GT(lockPixels(held), 20);
+    EXPECT_EQ(lockPixels(free), 0);
+
+    // Pointing at the line shows the holder.
+    const QPoint at = grid().visualRect(cell(held, "CUST_NAME")).center();
+    QHelpEvent hover(QEvent::ToolTip, at, grid().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid().viewport(), &hover);
+    EXPECT_EQ(QToolTip::text().toStdString(), why);
+    QToolTip::hideText();
+
+    // The state line names the holder while that line is current, moved to
+    // with the keys.
+    const auto stateLine = [&] {
+        return window->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel1Text"))->text().toStdString();
+    };
+    grid().setFocus();
+    for (int steps = 0; steps < 3 && form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString() != "N2"; ++steps)
+        QTest::keyClick(&grid(), held < free ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "N2");
+    EXPECT_EQ(stateLine(), "資料新增狀態...");
+    for (int steps = 0; steps < 3 && form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString() != "N1"; ++steps)
+        QTest::keyClick(&grid(), held < free ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(stateLine(), "資料新增狀態...　" + why);
+    EXPECT_TRUE(ui.log.empty()) << ui.log.size();
 }
 
 TEST_F(HeldNoteWindowTest, F8OnANoteAnotherWorkstationTookMeanwhileSaysWhyAndStoresNothing)

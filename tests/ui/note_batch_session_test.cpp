@@ -15,6 +15,12 @@ namespace {
 
 class SessionTest : public test::WindowSessionTest {
 protected:
+    void SetUp() override
+    {
+        WindowSessionTest::SetUp();
+        ws.addBankAccount("B1", "001-1", "台灣銀行", "1102");
+    }
+
     static void closeByButton(nb::ui::NoteBatchWindow& window) { window.toolButton("SpeedButtonN")->click(); }
 
     bool billIniRemembers(bool checked) const
@@ -40,6 +46,17 @@ TEST_F(SessionTest, EachRunBuildsItsOwnWindowAndRemembersTheLinkBoxAtClose)
     EXPECT_EQ(ws.scalar("select count(*) from SYS_FORMDATA where Form_name = 'FormNoteBatch'"), "1");
     EXPECT_EQ(ws.user.CurrentUserId, "A001");
     EXPECT_EQ(ui.log, (std::vector<std::string>{"close", "close"}));
+}
+
+TEST_F(SessionTest, ADatabaseWithoutBankAccountsSaysWhereDataComesFrom)
+{
+    ws.sql("delete from BANK_ACCOUNT");
+    const module::SessionResult result = run(closeByButton);
+    EXPECT_EQ(result.modalResult, ModalResult::Cancel);
+    ASSERT_EQ(ui.log.size(), 2u);
+    EXPECT_EQ(ui.log[0].rfind("warning: 資料庫中沒有任何銀行帳戶", 0), 0u) << ui.log[0];
+    EXPECT_NE(ui.log[0].find("notebatch-start --demo --workstation"), std::string::npos) << ui.log[0];
+    EXPECT_EQ(ui.log[1], "close");
 }
 
 TEST_F(SessionTest, WithoutTheBrowseRightTheWindowClosesItself)

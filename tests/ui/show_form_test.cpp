@@ -2,6 +2,8 @@
 // real message boxes, and the workstation files in the host's own folder
 // (this test program's folder, which holds nothing else).
 #include "data/datapacket.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/script.h"
 #include "platform/host_dir.h"
 #include "platform/ini_file.h"
 #include "platform/plugin_library.h"
@@ -42,6 +44,9 @@ protected:
         workstation.fields = {{"DEP_NO", "string", 10}, {"ACC_LINK", "string", 5}};
         workstation.rows.push_back({std::string("D01"), std::string("Y")});
         writeDataPacket(hostDir + "Vantrel.dat", workstation);
+        // A bank account, so that the window opens without a word.
+        fb::Connection connection("Lodmar", db.definition());
+        fb::runScript(connection, "insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME) values ('B1', '台灣銀行')");
 
         // The check-mark pictures come from the current folder.
         for (const char* name : {"Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp"}) {

@@ -2,14 +2,20 @@
 // signal does, once the Firebird client (which installs handlers of its
 // own for both) has started: the host with its window, the voucher builder
 // in the middle of its transaction, the print program with its preview,
-// and the set-up tool in the middle of its data.
+// and the set-up tool in the middle of its data or of a backup.
 #include "data/firebird/connection.h"
 #include "data/firebird/query.h"
 #include "notebatch/workstation.h"
+#include "platform/ini_file.h"
 #include "platform/temp_dir.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace nb {
 namespace {
@@ -118,6 +125,47 @@ TEST(SetupSignalTest, TheSetupToolStopsAndLeavesNothing)
     test::ChildProcess setup({NB_SETUP_PROGRAM, folder.string(), "--scale", "2000000"}, {{"FIREBIRD", ""}});
     expectEndsBySignal(setup, SIGINT, [&] { return fs::exists(folder / "notebatch.fdb"); });
     EXPECT_FALSE(fs::exists(folder)) << "nothing of the run is left";
+}
+
+// A backup from a server that takes the connection and never answers: the
+// signal ends the set-up tool and gbak with it, and no half-written backup
+// is left.
+TEST(SetupSignalTest, ABackupStopsAndLeavesNoFile)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "ws";
+    test::ChildProcess setup({NB_SETUP_PROGRAM, folder.string()}, {{"FIREBIRD", ""}});
+    ASSERT_TRUE(setup.waitFor(120s));
+    ASSERT_TRUE(setup.exitedWith(0)) << setup.describeEnd();
+    IniFile((folder / "dbxconnections.ini").string())
+        .writeString("Lodmar", "Database", "127.0.0.1/" + std::to_string(ntohs(address.sin_port)) + ":/nb.fdb");
+
+    const auto pending = [&] {
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
+            if (entry.path().filename().string().rfind("nb.fbk", 0) == 0)
+                return true;
+        return false;
+    };
+    test::ChildProcess backup({NB_SETUP_PROGRAM, folder.string(), "--backup", (scratch.path() / "nb.fbk").string()},
+                              {{"FIREBIRD", ""}});
+    ASSERT_TRUE(test::waitUntil([&] { return pending() || !backup.running(); }, 60s));
+    ASSERT_TRUE(backup.running()) << backup.describeEnd();
+    std::this_thread::sleep_for(500ms);  // gbak waits on the silent server
+    backup.signal(SIGTERM);
+    EXPECT_TRUE(backup.waitFor(15s)) << "still running after SIGTERM";
+    EXPECT_TRUE(backup.killedBy(SIGTERM)) << backup.describeEnd();
+    EXPECT_FALSE(pending()) << "a backup file is left";
+    ::close(silent);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
+#include "notebatch/voucher_due.h"
+#include "notebatch/voucher_source.h"
 #include "notebatchtoacc/voucher_number.h"
 
 #include <algorithm>
@@ -18,20 +20,9 @@ namespace {
 // once the winner has committed and a retry then sees its rows.
 constexpr int kMaxAttempts = 10;
 
-struct CashedNote {
-    std::string id;
-    std::string customer;
-    Cents localAmount = 0;
-};
-
-struct CashingDocument {
+// The document as its voucher is made of it, under its number.
+struct CashingDocument : VoucherSource {
     std::string number;
-    std::string billDate;
-    std::string accountId;
-    std::string accountNo;
-    std::string bankName;
-    std::string ledgerAccount;
-    std::vector<CashedNote> notes;
 };
 
 struct VoucherLine {
@@ -66,38 +57,19 @@ std::string bankLedgerAccount(fb::Connection& connection, const std::string& acc
 
 std::optional<CashingDocument> readDocument(fb::Connection& connection, const std::string& documentNo)
 {
-    fb::Query header(connection, "SQL_NoteBatchMaster");
     // Locked until the voucher is committed: a deletion or a rewrite of the
     // document waits for it, and one that came first makes this read fail
     // and the retry find the document as it now is.
-    header.addLine("select BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, MAIN_ACCNO");
-    header.addLine("  from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
-    header.setParam("MASTERBILLID", documentNo);
-    header.open();
-    if (header.eof())
+    std::optional<VoucherSource> source = readVoucherSource(connection, documentNo, true);
+    if (!source)
         return std::nullopt;
-
     CashingDocument document;
+    static_cast<VoucherSource&>(document) = std::move(*source);
     document.number = documentNo;
-    document.billDate = header.field("BILL_DATE").asString();
-    document.accountId = header.field("ACNT_ID").asString();
-    document.accountNo = header.field("ACNT_NO").asString();
-    document.bankName = header.field("BANK_NAME").asString();
-    document.ledgerAccount = header.field("MAIN_ACCNO").asString();
     // A document saved before its bank account had a ledger account takes
     // the account's present one.
     if (document.ledgerAccount.empty() && !document.accountId.empty())
         document.ledgerAccount = bankLedgerAccount(connection, document.accountId);
-
-    // Saved lines are the ticked ones; the mark is checked all the same, as
-    // the cashing window counts a line whose mark begins with "T".
-    fb::Query lines(connection, "SQL_NoteBatchSub");
-    lines.addLine("select CHK_ID, CUST_NAME, CURRAMT from NOTEBATCH_SUB");
-    lines.addLine(" where MASTERBILLID = :MASTERBILLID and CHECKED starting with 'T'");
-    lines.setParam("MASTERBILLID", documentNo);
-    for (lines.open(); !lines.eof(); lines.next())
-        document.notes.push_back(
-            {lines.field(0).asString(), lines.field(1).asString(), toCents(lines.field(2).asFloat())});
     return document;
 }
 
@@ -110,7 +82,7 @@ std::vector<VoucherLine> planLines(const CashingDocument& document, const Vouche
 
     std::vector<VoucherLine> lines(1);
     total = 0;
-    for (const CashedNote& note : document.notes) {
+    for (const VoucherSource::Note& note : document.notes) {
         if (note.localAmount == 0)
             continue;
         lines.push_back({settings.notesReceivableAccount, 0, note.localAmount, joined({"票據", note.id, note.customer})});
@@ -230,6 +202,8 @@ BuiltVoucher buildOnce(fb::Connection& connection, const std::string& documentNo
     voucher.number = chooseVoucherNumber(connection, *prefix, voucher.replaced);
 
     writeVoucher(connection, *document, voucher, lines);
+    // The document's voucher is now the one it is made of.
+    VoucherDueTable(connection).clear(documentNo);
     transaction.commit();
     return voucher;
 }

@@ -49,7 +49,8 @@ inline constexpr const char* kCashingSourceFlag = "T";
 
 // Turns the saved cashing document `documentNo` into a voucher, in one
 // transaction of its own on `connection`: the document's earlier vouchers
-// go, then an ACC_MAST header and its ACC_MAIN lines are written. Each
+// go, then an ACC_MAST header and its ACC_MAIN lines are written, and the
+// document's mark of a voucher to be built again goes. Each
 // ticked note is credited, with its local amount to the cent, to the
 // notes-receivable account of `settings`; the bank account's ledger account
 // (the header's MAIN_ACCNO) is debited with the sum of those credits, so the

@@ -18,6 +18,10 @@ void enableForcedWrites(const std::string& connectionString, const std::string& 
 // The tables a schema script creates, upper case, in script order.
 std::vector<std::string> tablesOfScript(std::string_view script);
 
+// The statement of a schema script that creates `table` (upper case), or
+// nothing when the script does not create it.
+std::string tableStatement(std::string_view script, const std::string& table);
+
 // Those of `tables` the connected database lacks.
 std::vector<std::string> missingTables(fb::Connection& connection, const std::vector<std::string>& tables);
 

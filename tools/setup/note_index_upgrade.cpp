@@ -3,6 +3,9 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
+#include "data/firebird/script.h"
+#include "notebatch/voucher_due.h"
+#include "setup/database_admin.h"
 #include "setup/file_output.h"
 
 #include <cstddef>
@@ -102,6 +105,35 @@ NoteIndexUpgrade upgradeNoteIndex(fb::Connection& connection, const std::string&
         throw SetupError("the unique index of notes could not be made in " + connectionString + ": " + e.what());
     }
     return NoteIndexUpgrade::Made;
+}
+
+std::vector<std::string> tablesAddedByUpgrade()
+{
+    return {kVoucherDueTable};
+}
+
+TableUpgrade upgradeVoucherDueTable(fb::Connection& connection, std::string_view schema,
+                                    const std::string& connectionString)
+{
+    if (fb::hasTable(connection, kVoucherDueTable))
+        return TableUpgrade::AlreadyThere;
+    const std::string statement = tableStatement(schema, kVoucherDueTable);
+    if (statement.empty())
+        throw SetupError(std::string("the schema script does not make ") + kVoucherDueTable);
+    try {
+        fb::TransactionGuard transaction(connection);
+        fb::Query ddl(connection, "VoucherDueTable");
+        ddl.addLine(statement);
+        ddl.execSql();
+        transaction.commit();
+    } catch (const fb::DatabaseError& e) {
+        // Another upgrade made it meanwhile.
+        if (fb::hasTable(connection, kVoucherDueTable))
+            return TableUpgrade::AlreadyThere;
+        throw SetupError(std::string("the table ") + kVoucherDueTable + " could not be made in " + connectionString
+                         + ": " + e.what());
+    }
+    return TableUpgrade::Made;
 }
 
 } // namespace nb::setup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nb::fb {
@@ -25,5 +26,16 @@ enum class NoteIndexUpgrade { AlreadyUnique, Made };
 // versions. Where notes are already on several documents nothing is
 // changed, and the SetupError names each of them with its documents.
 NoteIndexUpgrade upgradeNoteIndex(fb::Connection& connection, const std::string& connectionString);
+
+// Tables of this version that a workstation does without on a database made
+// before them; --upgrade-database adds them.
+std::vector<std::string> tablesAddedByUpgrade();
+
+enum class TableUpgrade { AlreadyThere, Made };
+
+// Makes the table of documents whose voucher must be built again, as the
+// schema script `schema` makes it, where the database lacks it.
+TableUpgrade upgradeVoucherDueTable(fb::Connection& connection, std::string_view schema,
+                                    const std::string& connectionString);
 
 } // namespace nb::setup

@@ -62,7 +62,14 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
             options.force = flag();
         else if (name == "--upgrade-database")
             options.upgradeDatabase = flag();
-        else if (name == "--create-database")
+        else if (name == "--replace")
+            options.replace = flag();
+        else if (name == "--backup" || name == "--restore") {
+            const std::string file = value();
+            if (file.empty())
+                throw UsageError(name + " needs a file");
+            (name == "--backup" ? options.backupFile : options.restoreFile) = file;
+        } else if (name == "--create-database")
             options.createDatabase = flag();
         else if (name == "--scale")
             options.scale = parseCount(name, value(), 1);
@@ -89,12 +96,25 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
     if (options.folder.empty())
         throw UsageError("no workstation folder given");
 
-    if (options.upgradeDatabase
+    // The operations on the database of an existing workstation: one at a
+    // time, and none with the options that make a workstation.
+    std::vector<std::string> onExisting;
+    if (options.upgradeDatabase)
+        onExisting.push_back("--upgrade-database");
+    if (!options.backupFile.empty())
+        onExisting.push_back("--backup");
+    if (!options.restoreFile.empty())
+        onExisting.push_back("--restore");
+    if (onExisting.size() > 1)
+        throw UsageError(onExisting[0] + " and " + onExisting[1] + " cannot be given together");
+    if (!onExisting.empty()
         && (options.demo || options.scale || options.force || options.createDatabase || !options.database.empty()))
-        throw UsageError("--upgrade-database changes the database of the workstation DIR as it is: it takes none "
+        throw UsageError(onExisting[0] + " works on the database of the workstation DIR as it is: it takes none "
                          "of --demo, --scale, --force, --database, --create-database");
     if (options.headersOnly && !options.scale)
         throw UsageError("--headers-only goes with --scale");
+    if (options.replace && options.restoreFile.empty())
+        throw UsageError("--replace goes with --restore FILE");
     if (!options.createsDatabase() && (options.demo || options.scale))
         throw UsageError("--demo and --scale fill a database this run creates: add --create-database, "
                          "or leave out --database for an embedded one");
@@ -119,6 +139,8 @@ std::string usageText()
     return "usage: notebatch-setup DIR [--demo] [--scale N] [--database CONNECTION [--create-database]]\n"
            "                       [--user U] [--password P] [--force] [--bench-notes N] [--headers-only]\n"
            "       notebatch-setup DIR --upgrade-database [--user U] [--password P]\n"
+           "       notebatch-setup DIR --backup FILE [--user U] [--password P]\n"
+           "       notebatch-setup DIR --restore FILE [--replace] [--user U] [--password P]\n"
            "\n"
            "Makes DIR a NoteBatch workstation folder: the connection and driver\n"
            "definitions, the rights and workstation files and the check-mark images,\n"
@@ -146,6 +168,13 @@ std::string usageText()
            "                     on one cashing document, as a database made by this\n"
            "                     version does; notes already on several documents are\n"
            "                     named and nothing is changed. Writes no file in DIR.\n"
+           "  --backup FILE      copy the database of the workstation DIR into FILE with\n"
+           "                     Firebird's gbak, consistent while others work on it;\n"
+           "                     FILE is readable by its owner only\n"
+           "  --restore FILE     make the database of the workstation DIR again from the\n"
+           "                     backup FILE, validated with gfix -v -full first\n"
+           "  --replace          let --restore replace an existing database; one that a\n"
+           "                     window or a sibling program has open is never replaced\n"
            "  --help, --version  print this text, or the version, and do nothing else\n";
 }
 

@@ -42,6 +42,12 @@ struct SetupOptions {
     // Change the database of the workstation DIR to this version's schema;
     // nothing else is made or written.
     bool upgradeDatabase = false;
+    // Copy the database of the workstation DIR into this file with gbak.
+    std::filesystem::path backupFile;
+    // Make the database of the workstation DIR again from this backup ...
+    std::filesystem::path restoreFile;
+    // ... replacing an existing one.
+    bool replace = false;
 
     // A workstation on a database that exists already only gets its files.
     bool createsDatabase() const { return database.empty() || createDatabase; }

@@ -2,6 +2,7 @@
 
 #include "data/firebird/connection.h"
 #include "data/firebird/engine_root.h"
+#include "data/firebird/lock_folder.h"
 #include "data/firebird/script.h"
 #include "platform/host_dir.h"
 #include "platform/program_info.h"
@@ -14,6 +15,8 @@
 #include "setup/note_index_upgrade.h"
 #include "setup/setup_undo.h"
 #include "setup/workstation_files.h"
+#include "setup/workstation_backup.h"
+#include "setup/workstation_database.h"
 #include "setup/workstation_programs.h"
 
 #include <algorithm>
@@ -67,13 +70,6 @@ void refuseExistingWorkstation(const fs::path& folder, bool force)
         throw SetupError(folder.string() + " already holds a workstation (" + path.string()
                          + "); run again with --force to replace it");
     }
-}
-
-// A connection string without a server part names a file the embedded
-// engine opens: "host:/path", "host/port:/path" and "inet://..." do not.
-bool namesLocalFile(const std::string& connectionString)
-{
-    return connectionString.front() == '/' || connectionString.find(':') == std::string::npos;
 }
 
 std::string readSchemaScript()
@@ -140,14 +136,20 @@ Loaded createDatabase(const SetupOptions& options, const std::string& connection
 }
 
 // A workstation joining a database made before: the module's tables must be
-// there, and nothing in the database is changed.
-void checkExistingDatabase(const SetupOptions& options, const std::string& connectionString)
+// there, and nothing in the database is changed. Returns the tables of this
+// version the database lacks, which the workstation does without.
+std::vector<std::string> checkExistingDatabase(const SetupOptions& options, const std::string& connectionString)
 {
     fb::Connection connection("Lodmar", definitionFor(options, connectionString));
     connection.connect();
-    const std::vector<std::string> missing = missingTables(connection, tablesOfScript(readSchemaScript()));
+    const std::vector<std::string> optional = tablesAddedByUpgrade();
+    std::vector<std::string> required;
+    for (const std::string& table : tablesOfScript(readSchemaScript()))
+        if (std::find(optional.begin(), optional.end(), table) == optional.end())
+            required.push_back(table);
+    const std::vector<std::string> missing = missingTables(connection, required);
     if (missing.empty())
-        return;
+        return missingTables(connection, optional);
     std::string names;
     for (const auto& table : missing)
         names += (names.empty() ? "" : ", ") + table;
@@ -159,23 +161,17 @@ void checkExistingDatabase(const SetupOptions& options, const std::string& conne
 // makes; no file of the folder is written.
 void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& options, std::ostream& out)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(folder / "dbxconnections.ini", ec))
-        throw SetupError(folder.string() + " holds no workstation (no dbxconnections.ini) whose database "
-                         "could be upgraded");
-    fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(folder.string(), "Lodmar");
-    if (options.userGiven)
-        definition.userName = options.user;
-    if (!options.password.empty())
-        definition.password = options.password;
-    // An embedded database: shared with the folder's programs, as they open it.
-    fb::useEngineRootIfPresent(folder.string() + "/");
+    const fb::ConnectionDefinition definition = existingWorkstationDatabase(folder, options, "upgraded");
     fb::Connection connection("Lodmar", definition);
     connection.connect();
-    const NoteIndexUpgrade done = upgradeNoteIndex(connection, definition.database);
+    const std::string schema = readSchemaScript();
+    const NoteIndexUpgrade index = upgradeNoteIndex(connection, definition.database);
+    const TableUpgrade marks = upgradeVoucherDueTable(connection, schema, definition.database);
     out << "The database " << definition.database
-        << (done == NoteIndexUpgrade::Made ? " now keeps" : " already kept")
-        << " each note on one cashing document; nothing else was changed.\n";
+        << (index == NoteIndexUpgrade::Made ? " now keeps" : " already kept")
+        << " each note on one cashing document,\nand"
+        << (marks == TableUpgrade::Made ? " now keeps" : " already kept")
+        << " the documents whose voucher must be built again; nothing else was changed.\n";
 }
 
 void writeFiles(const fs::path& folder, const SetupOptions& options, const std::string& connectionString,
@@ -199,6 +195,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
     const std::map<std::string, std::string> roles = {
         {kDatabaseFileName, "the database (embedded engine)"},
         {kEngineRootFolderName, "Firebird root in Classic mode, so the programs here can share the database"},
+        {fb::kLockFolderName, "the engine's lock folder for the database beside it, shared by all its users"},
         {"dbxconnections.ini", "connection definition Lodmar: " + connectionString},
         {"dbxdrivers.ini", "driver definition Interbase"},
         {"Power.dat", "operation rights of FormNoteBatch (all granted)"},
@@ -274,9 +271,13 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         upgradeWorkstationDatabase(folder, options, out);
         return;
     }
+    if (!options.backupFile.empty())
+        return backupWorkstation(folder, options, out, checkpoint);
+    if (!options.restoreFile.empty())
+        return restoreWorkstation(folder, options, out, checkpoint);
     const fs::path embeddedFile = folder / kDatabaseFileName;
     std::string connectionString = options.database.empty() ? embeddedFile.string() : options.database;
-    const bool localFile = namesLocalFile(connectionString);
+    const bool localFile = fb::namesLocalFile(connectionString);
     // The definition is read from wherever the programs start.
     if (localFile)
         connectionString = fs::absolute(connectionString).lexically_normal().string();
@@ -294,12 +295,13 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         fb::useEngineRootIfPresent(folder.string() + "/");
     }
     Loaded loaded;
+    std::vector<std::string> lacking;
     if (options.createsDatabase()) {
         if (options.database.empty() && fs::exists(embeddedFile))
             fs::remove(embeddedFile);
         loaded = createDatabase(options, connectionString, localFile, undo, err, checkpoint);
     } else {
-        checkExistingDatabase(options, connectionString);
+        lacking = checkExistingDatabase(options, connectionString);
     }
     checkpoint();
     // The programs too, when this tool has them beside it (a build or the
@@ -313,6 +315,9 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
 
     undo.keep();
     printSummary(out, folder, options, connectionString, loaded);
+    for (const std::string& table : lacking)
+        out << "The database lacks the table " << table << " of this version, which the programs do without;\n"
+            << "add it with: notebatch-setup " << folder.string() << " --upgrade-database\n";
 }
 
 int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

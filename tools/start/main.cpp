@@ -87,6 +87,12 @@ int main(int argc, char** argv)
         if (!fs::exists(options.workstation / "dbxconnections.ini", ec)) {
             makeWorkstation(options, termination);
         } else {
+            if (options.demo)
+                tell("--demo 只在建立新的工作站時有效：" + options.workstation.string()
+                         + " 已經是工作站，照原樣開啟，不加入示範資料。"
+                           "\n要試用示範資料，請指定新的資料夾：notebatch-start --demo --workstation 新資料夾"
+                           "\n(--demo has no effect on an existing workstation; name a new folder for the demo.)",
+                     QMessageBox::Information, options.notice);
             for (const auto& failure : nb::setup::refreshPrograms(fs::path(nb::HostDir()), options.workstation))
                 std::cerr << kProgram << ": keeping the workstation's older program: " << failure << "\n";
         }

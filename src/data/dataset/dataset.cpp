@@ -140,6 +140,46 @@ void DataSet::refresh()
         eof_ = wasLast && cursor_ == rows_.size() - 1;
     }
     notifyDataChange(nullptr);
+    if (afterRefresh)
+        afterRefresh(*this);
+}
+
+bool DataSet::refreshRecord(const std::string& commandText, const std::vector<ProviderParam>& params)
+{
+    checkActive();
+    if (state_ != DataSetState::Browse)
+        fail("Dataset not in browse mode");
+    if (rows_.empty())
+        return false;
+    if (!provider_)
+        fail("Missing data provider or data packet");
+    const std::vector<FieldDef> defs = fieldDefs();
+    detail::RowSet fetched;
+    detail::FetchSink sink(layout_, defs, nextRowId_, fetched.arena);
+    provider_->fetchWithParams(commandText, params, sink);
+    fetched.rows = sink.takeRows();
+    if (fetched.rows.size() > 1)
+        fail("The command text selects more than the current record");
+
+    if (fetched.rows.empty()) {
+        // The one after it becomes current, though it may not be fetched yet.
+        fetchUntil(cursor_ + 2);
+        invalidateCalcCache();
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+        cursor_ = rows_.empty() ? 0 : std::min(cursor_, rows_.size() - 1);
+        bof_ = eof_ = rows_.empty();
+        scrolled();
+        return false;
+    }
+    invalidateCalcCache();
+    // Copied into this set's own memory under the record's id, so that
+    // bookmarks of it stay good.
+    detail::RowBuilder builder(layout_);
+    for (std::size_t slot = 0; slot < layout_.slots.size(); ++slot)
+        builder.set(slot, fetched.rows.front().value(layout_, slot));
+    rows_[cursor_] = builder.build(rows_[cursor_].id(), arena_);
+    notifyDataChange(nullptr);
+    return true;
 }
 
 void DataSet::appendRecord(const std::vector<Value>& values)

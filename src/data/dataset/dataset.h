@@ -93,8 +93,17 @@ public:
     bool active() const { return state_ != DataSetState::Inactive; }
     // Refetches the rows up to the cursor's and returns to the same row
     // position (clamped); refused while the change log holds anything. No
-    // scroll event; bof and eof stay only where they still hold.
+    // scroll event; bof and eof stay only where they still hold;
+    // afterRefresh runs.
     void refresh();
+    // Reads the current record alone again, with a command text that selects
+    // just that record (its key bound in params); browse state only. A
+    // record the source no longer holds leaves the set, unlogged, and
+    // afterScroll runs for the one that becomes current. False then.
+    bool refreshRecord(const std::string& commandText, const std::vector<ProviderParam>& params);
+    // The changes logged so far were written to the source by other means:
+    // they no longer keep refresh from reading it again.
+    void mergeChangeLog() { changeCount_ = 0; }
     // Adds a row after the last one (a set in packets fetches the rest
     // first) as if the source had delivered it: no events, not logged, the
     // cursor stays. Values in field order; calculated fields' entries are
@@ -177,6 +186,12 @@ public:
     Event beforePost;
     Event afterPost;
     Event beforeDelete;
+    // After a record was removed, before afterScroll.
+    Event afterDelete;
+    // After a cancel discarded an edit or a new record (after afterScroll
+    // for a new record).
+    Event afterCancel;
+    Event afterRefresh;
     Event afterScroll;
     Event afterOpen;
     // May write calculated fields only; recNo() is the calculated record's.

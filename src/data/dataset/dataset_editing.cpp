@@ -271,7 +271,11 @@ void DataSet::cancel()
         bof_ = eof_ = rows_.empty();
         setState(DataSetState::Browse);
         notifyDataChange(nullptr);
+    } else {
+        return;
     }
+    if (afterCancel)
+        afterCancel(*this);
 }
 
 void DataSet::remove()
@@ -301,6 +305,8 @@ void DataSet::remove()
     modified_ = false;
     bof_ = eof_ = rows_.empty();
     setState(DataSetState::Browse);
+    if (afterDelete)
+        afterDelete(*this);
     scrolled();
 }
 

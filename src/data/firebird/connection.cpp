@@ -1,6 +1,7 @@
 #include "data/firebird/connection.h"
 
 #include "data/firebird/database_error.h"
+#include "data/firebird/lock_folder.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +68,7 @@ void Connection::ensureConnected()
 
 void Connection::attach(const ConnectionDefinition& definition)
 {
+    useLockFolderFor(definition.database);
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(
@@ -121,16 +123,21 @@ void Connection::commit()
 {
     if (!transaction_)
         throw DatabaseError(kNoActiveTransaction);
-    callEngine({}, [&] {
-        Status status;
-        if (definition_->commitRetain) {
-            transaction_->commitRetaining(&status);
-            retained_ = std::move(transaction_);
-        } else {
-            transaction_->commit(&status);
-            transaction_.release();  // a successful commit gives up the reference
-        }
-    });
+    try {
+        callEngine({}, [&] {
+            Status status;
+            if (definition_->commitRetain) {
+                transaction_->commitRetaining(&status);
+                retained_ = std::move(transaction_);
+            } else {
+                transaction_->commit(&status);
+                transaction_.release();  // a successful commit gives up the reference
+            }
+        });
+    } catch (const DatabaseError& failure) {
+        letGoIfLost(failure);
+        throw;
+    }
 }
 
 void Connection::rollback()
@@ -140,11 +147,16 @@ void Connection::rollback()
     // A transaction whose rollback fails is dead to us as well: the engine
     // rolls it back when the attachment ends.
     Ref<Firebird::ITransaction> transaction = std::move(transaction_);
-    callEngine({}, [&] {
-        Status status;
-        transaction->rollback(&status);
-        transaction.release();  // a successful rollback gives up the reference
-    });
+    try {
+        callEngine({}, [&] {
+            Status status;
+            transaction->rollback(&status);
+            transaction.release();  // a successful rollback gives up the reference
+        });
+    } catch (const DatabaseError& failure) {
+        letGoIfLost(failure);
+        throw;
+    }
 }
 
 Firebird::IAttachment* Connection::attachment()
@@ -174,14 +186,8 @@ Ref<Firebird::ITransaction> Connection::readingTransaction()
     ensureConnected();
     if (definition_->isolation == TransIsolation::RepeatableRead)
         return nullptr;
-    if (!reading_) {
-        const std::vector<unsigned char> tpb = transactionParameters(*definition_, definition_->isolation, true);
-        reading_ = callEngine({}, [&] {
-            Status status;
-            return Ref<Firebird::ITransaction>(
-                attachment_->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
-        });
-    }
+    if (!reading_)
+        reading_ = beginTransaction(definition_->isolation, true);
     reading_->addRef();
     return Ref<Firebird::ITransaction>(reading_.get());
 }
@@ -192,14 +198,39 @@ Ref<Firebird::ITransaction> Connection::startShortTransaction()
     return beginTransaction(definition_->isolation);
 }
 
-Ref<Firebird::ITransaction> Connection::beginTransaction(TransIsolation isolation)
+Ref<Firebird::ITransaction> Connection::beginTransaction(TransIsolation isolation, bool readOnly)
 {
-    const std::vector<unsigned char> tpb = transactionParameters(*definition_, isolation);
-    return callEngine({}, [&] {
-        Status status;
-        return Ref<Firebird::ITransaction>(
-            attachment_->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
-    });
+    const std::vector<unsigned char> tpb = transactionParameters(*definition_, isolation, readOnly);
+    const auto start = [&] {
+        return callEngine({}, [&] {
+            Status status;
+            return Ref<Firebird::ITransaction>(
+                attachment()->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data()));
+        });
+    };
+    try {
+        return start();
+    } catch (const DatabaseError& failure) {
+        // Starting a transaction changes nothing: one that found the
+        // connection lost starts on a new attachment instead.
+        if (!letGoIfLost(failure))
+            throw;
+        return start();
+    }
+}
+
+bool Connection::letGoIfLost(const DatabaseError& failure) noexcept
+{
+    if (failure.kind() != DatabaseErrorKind::ConnectionLost || !attachment_)
+        return false;
+    for (ConnectionClient* client : clients_)
+        client->releaseStatements();
+    // The engine has ended them with the attachment; only our references go.
+    transaction_.reset();
+    reading_.reset();
+    retained_.reset();
+    attachment_.reset();
+    return true;
 }
 
 void Connection::endRetainedTransaction() noexcept

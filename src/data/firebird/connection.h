@@ -9,6 +9,8 @@
 
 namespace nb::fb {
 
+class DatabaseError;
+
 // Something that keeps statements or cursors of a connection: the connection
 // makes it let go of them before the attachment ends, and tells it when the
 // connection itself goes away.
@@ -70,12 +72,19 @@ public:
     // Null under repeatable read, whose reads take short transactions.
     Ref<Firebird::ITransaction> readingTransaction();
 
+    // After a failure on this connection: when it says the connection to
+    // the database is lost (the server restarted, the network dropped),
+    // lets go of the dead attachment, its transactions and the statements
+    // of its clients without asking the engine, so that the next use
+    // attaches anew. True when it did.
+    bool letGoIfLost(const DatabaseError& failure) noexcept;
+
     void addClient(ConnectionClient* client);
     void removeClient(ConnectionClient* client) noexcept;
 
 private:
     void attach(const ConnectionDefinition& definition);
-    Ref<Firebird::ITransaction> beginTransaction(TransIsolation isolation);
+    Ref<Firebird::ITransaction> beginTransaction(TransIsolation isolation, bool readOnly = false);
     void endRetainedTransaction() noexcept;
 
     std::string definitionName_;

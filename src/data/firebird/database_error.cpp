@@ -3,6 +3,7 @@
 #include "data/firebird/fb_client.h"
 
 #include <array>
+#include <cerrno>
 #include <utility>
 
 namespace nb::fb {
@@ -48,6 +49,17 @@ void forEachErrorCode(const std::intptr_t* vector, Visit visit)
     }
 }
 
+// The engine passes the system's error number of a failed read or write on
+// as an isc_arg_unix entry.
+bool systemSaysDiskFull(const std::intptr_t* vector)
+{
+    for (; vector && *vector != isc_arg_end; vector += (*vector == isc_arg_cstring) ? 3 : 2) {
+        if (vector[0] == isc_arg_unix && (vector[1] == ENOSPC || vector[1] == EDQUOT))
+            return true;
+    }
+    return false;
+}
+
 std::intptr_t firstErrorCode(const std::intptr_t* vector)
 {
     std::intptr_t first = 0;
@@ -81,6 +93,8 @@ std::string withContext(std::string_view context, std::string_view text)
 
 DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::string_view sqlState)
 {
+    if (systemSaysDiskFull(statusVector))
+        return DatabaseErrorKind::DiskFull;
     DatabaseErrorKind found = DatabaseErrorKind::Other;
     forEachErrorCode(statusVector, [&](std::intptr_t code) {
         if (found == DatabaseErrorKind::Other)
@@ -100,11 +114,15 @@ void raiseEngineError(const Firebird::FbException& failure, std::string_view con
     char sqlState[6] = {};
     fb_sqlstate(sqlState, status->getErrors());
 
-    // Made of the engine's own words and our context only: neither ever
-    // holds the password, so nothing needs scrubbing afterwards.
-    const std::string text = withContext(context, formatted);
+    // Made of the engine's own words, our context and our own texts only:
+    // none ever holds the password, so nothing needs scrubbing afterwards.
     const std::intptr_t* errors = status->getErrors();
-    throw DatabaseError(text, firstErrorCode(errors), sqlState, classifyEngineError(errors, sqlState));
+    const DatabaseErrorKind kind = classifyEngineError(errors, sqlState);
+    const char* clerkText = kind == DatabaseErrorKind::DiskFull         ? kDiskFullText
+                            : kind == DatabaseErrorKind::ConnectionLost ? kConnectionLostText
+                                                                        : "";
+    const std::string text = withContext(context, std::string(clerkText) + (*clerkText ? "\n" : "") + formatted);
+    throw DatabaseError(text, firstErrorCode(errors), sqlState, kind);
 }
 
 } // namespace nb::fb

@@ -14,6 +14,7 @@ enum class DatabaseErrorKind {
     UniqueViolation,   // a primary or unique key already holds the value
     ForeignKeyViolation,
     ConnectionLost,
+    DiskFull,          // the database, or the engine's temporary space, cannot grow
 };
 
 // A failure of the database or of its connection settings.
@@ -32,6 +33,7 @@ public:
 
     bool isUpdateConflict() const noexcept { return kind_ == DatabaseErrorKind::UpdateConflict; }
     bool isUniqueViolation() const noexcept { return kind_ == DatabaseErrorKind::UniqueViolation; }
+    bool isDiskFull() const noexcept { return kind_ == DatabaseErrorKind::DiskFull; }
 
 private:
     std::intptr_t engineCode_ = 0;
@@ -42,8 +44,14 @@ private:
 // "context: text", or the text alone when there is no context.
 std::string withContext(std::string_view context, std::string_view text);
 
-// The kind of an engine failure, from its error codes (ISC status vector,
-// ending with isc_arg_end) and its SQLSTATE.
+// What the clerk reads before the engine's own words when the disk is full,
+// and when the database cannot be reached.
+inline constexpr const char* kDiskFullText = "磁碟已滿，資料庫無法寫入，這個動作沒有完成。請騰出磁碟空間後再試一次。";
+inline constexpr const char* kConnectionLostText =
+    "與資料庫的連線中斷或連不上（伺服器可能正在重新啟動），這個動作沒有完成。請稍後再試一次。";
+
+// The kind of an engine failure, from its error codes and the system's
+// (ISC status vector, ending with isc_arg_end) and its SQLSTATE.
 DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::string_view sqlState);
 
 } // namespace nb::fb

@@ -122,8 +122,24 @@ void Query::setParam(std::string_view name, Value value)
 
 void Query::open()
 {
-    close();
     Connection& connection = requireConnection();
+    const bool inTransaction = connection.inTransaction();
+    bool wrote = false;
+    try {
+        openOnce(connection, wrote);
+    } catch (const DatabaseError& failure) {
+        // A statement that found the connection lost before it wrote has
+        // done nothing: it runs again on a new attachment. Not inside an
+        // explicit transaction, which went with the old one.
+        if (!connection.letGoIfLost(failure) || inTransaction || wrote)
+            throw;
+        openOnce(connection, wrote);
+    }
+}
+
+void Query::openOnce(Connection& connection, bool& wrote)
+{
+    close();
     transaction_.emplace(connection, StatementTransaction::Purpose::Read);
     try {
         prepared_.prepare(connection, transaction_->get(), sql(), name_);
@@ -151,6 +167,7 @@ void Query::open()
                 finishCursor();
         } else if (!fieldNames_.empty()) {
             // A procedure call or a statement with RETURNING: one row.
+            wrote = true;
             callEngine(name_, [&] {
                 Status status;
                 prepared_.statement()->execute(&status, transaction_->get(), input.metadata(), input.data(),
@@ -173,8 +190,18 @@ void Query::open()
 
 void Query::execSql()
 {
-    close();
     Connection& connection = requireConnection();
+    try {
+        execOnce(connection);
+    } catch (const DatabaseError& failure) {
+        connection.letGoIfLost(failure);
+        throw;
+    }
+}
+
+void Query::execOnce(Connection& connection)
+{
+    close();
     StatementTransaction transaction(connection);
     prepared_.prepare(connection, transaction.get(), sql(), name_);
     const InputMessage input(valuesForMarkers(prepared_.parameterNames(), params_, name_), name_,
@@ -197,7 +224,13 @@ void Query::next()
         return;
     }
     current_.swap(ahead_);
-    hasAhead_ = fetchInto(ahead_);
+    try {
+        hasAhead_ = fetchInto(ahead_);
+    } catch (const DatabaseError& failure) {
+        if (connection_)
+            connection_->letGoIfLost(failure);
+        throw;
+    }
     if (!hasAhead_)
         finishCursor();
 }

@@ -77,6 +77,9 @@ private:
     void forgetConnection() noexcept override;
 
     Connection& requireConnection();
+    // `wrote` turns true once a statement that may write has run.
+    void openOnce(Connection& connection, bool& wrote);
+    void execOnce(Connection& connection);
     bool fetchInto(std::vector<Value>& row);
     void finishCursor();
     [[noreturn]] void fail(const std::string& text) const;

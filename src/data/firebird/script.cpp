@@ -1,6 +1,8 @@
 #include "data/firebird/script.h"
 
 #include "data/firebird/database_error.h"
+#include "data/firebird/query.h"
+#include "data/firebird/lock_folder.h"
 #include "data/firebird/sql_text.h"
 #include "data/firebird/statement_transaction.h"
 
@@ -79,6 +81,7 @@ void runScript(Connection& connection, std::string_view script)
 void createDatabase(const std::string& connectionString, const std::string& user,
                     const std::string& password, ForcedWrites forcedWrites)
 {
+    useLockFolderFor(connectionString);
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(credentials(status, user, password));
@@ -99,6 +102,7 @@ void createDatabase(const std::string& connectionString, const std::string& user
 
 void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password)
 {
+    useLockFolderFor(connectionString);
     try {
         Status status;
         Owned<Firebird::IXpbBuilder> dpb(credentials(status, user, password));
@@ -111,6 +115,15 @@ void dropDatabase(const std::string& connectionString, const std::string& user, 
     } catch (const Firebird::FbException& failure) {
         raiseEngineError(failure, "Cannot drop database '" + connectionString + "'");
     }
+}
+
+bool hasTable(Connection& connection, const std::string& name)
+{
+    Query query(connection, "Tables");
+    query.addLine("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME");
+    query.setParam("NAME", name);
+    query.open();
+    return query.field(std::size_t{0}).asInteger() > 0;
 }
 
 } // namespace nb::fb

@@ -27,4 +27,8 @@ void createDatabase(const std::string& connectionString, const std::string& user
 // Attaches to the database and drops it; refused while others are attached.
 void dropDatabase(const std::string& connectionString, const std::string& user, const std::string& password);
 
+// Whether the connected database has the table `name` (upper case, as the
+// engine keeps unquoted names).
+bool hasTable(Connection& connection, const std::string& name);
+
 } // namespace nb::fb

@@ -21,6 +21,8 @@ struct EventLog {
         ds.beforePost = [this](DataSet&) { entries.push_back("beforePost"); };
         ds.afterPost = [this](DataSet&) { entries.push_back("afterPost"); };
         ds.beforeDelete = [this](DataSet&) { entries.push_back("beforeDelete"); };
+        ds.afterDelete = [this](DataSet&) { entries.push_back("afterDelete"); };
+        ds.afterCancel = [this](DataSet&) { entries.push_back("afterCancel"); };
         ds.afterScroll = [this](DataSet&) { entries.push_back("afterScroll"); };
         stateSub = source.onStateChange([this] {
             entries.push_back("state" + std::to_string(static_cast<int>(source.state())));
@@ -42,13 +44,17 @@ TEST(Editing, EventOrderOfEachOperation)
 
     log.entries.clear();
     ds.cancel();
-    EXPECT_EQ(log.entries, (Log{"state1", "data", "afterScroll"}));
+    EXPECT_EQ(log.entries, (Log{"state1", "data", "afterScroll", "afterCancel"}));
 
     log.entries.clear();
     ds.edit();
     ds.fieldByName("NAME").setAsString("x");
     ds.cancel();
-    EXPECT_EQ(log.entries, (Log{"state2", "data:NAME", "state1", "data"}));
+    EXPECT_EQ(log.entries, (Log{"state2", "data:NAME", "state1", "data", "afterCancel"}));
+
+    log.entries.clear();
+    ds.cancel();
+    EXPECT_EQ(log.entries, Log{}) << "nothing to discard";
 
     log.entries.clear();
     ds.edit();
@@ -58,7 +64,7 @@ TEST(Editing, EventOrderOfEachOperation)
 
     log.entries.clear();
     ds.remove();
-    EXPECT_EQ(log.entries, (Log{"beforeDelete", "data", "afterScroll"}));
+    EXPECT_EQ(log.entries, (Log{"beforeDelete", "afterDelete", "data", "afterScroll"}));
 }
 
 TEST(Editing, EditOnEmptySetStartsANewRecord)

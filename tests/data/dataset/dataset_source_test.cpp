@@ -127,5 +127,55 @@ TEST_F(Filling, DeletionAlsoBlocksRefresh)
     EXPECT_THROW(ds.refresh(), DataError);
 }
 
+TEST_F(Filling, ChangesWrittenElsewhereNoLongerBlockRefresh)
+{
+    ds.open();
+    ds.edit();
+    ds.fieldByName("NAME").setAsString("changed");
+    ds.post();
+    ds.remove();
+    int refreshed = 0;
+    ds.afterRefresh = [&](DataSet&) { ++refreshed; };
+
+    ds.mergeChangeLog();
+    ds.refresh();
+    EXPECT_EQ(ds.changeCount(), 0u);
+    EXPECT_EQ(ds.recordCount(), 3u) << "what the source holds";
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(Filling, RefreshRecordReadsTheCurrentRecordAloneAgain)
+{
+    ds.open();
+    ds.next();
+    const Bookmark mark = ds.getBookmark();
+    int scrolled = 0;
+    ds.afterScroll = [&](DataSet&) { ++scrolled; };
+    provider.rows = {{std::string("2"), std::string("x"), 20.25}};
+
+    EXPECT_TRUE(ds.refreshRecord("select * from T where ID = :ID", {{"ID", std::string("2")}}));
+    EXPECT_EQ(provider.lastCommand, "select * from T where ID = :ID");
+    EXPECT_EQ(ids(ds), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(ds.fieldByName("AMOUNT").asFloat(), 20.25);
+    EXPECT_TRUE(ds.bookmarkValid(mark));
+    EXPECT_EQ(scrolled, 0);
+
+    // Gone at the source: it leaves the set, unlogged, and the next is current.
+    provider.rows.clear();
+    EXPECT_FALSE(ds.refreshRecord("select * from T where ID = :ID", {{"ID", std::string("2")}}));
+    EXPECT_EQ(ids(ds), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(ds.fieldByName("ID").asString(), "3");
+    EXPECT_EQ(scrolled, 1);
+    EXPECT_EQ(ds.changeCount(), 0u);
+
+    ds.edit();
+    EXPECT_THROW(ds.refreshRecord("select * from T", {}), DataError) << "only while browsing";
+    ds.cancel();
+    provider.rows = {{std::string("1"), Value{}, 1.0}, {std::string("3"), Value{}, 3.0}};
+    EXPECT_THROW(ds.refreshRecord("select * from T", {}), DataError) << "more than one record";
+    EXPECT_EQ(ds.fieldByName("AMOUNT").asFloat(), 3.0);
+}
+
 } // namespace
 } // namespace nb::test

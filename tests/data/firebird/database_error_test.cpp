@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace nb::fb {
@@ -12,9 +13,10 @@ struct KindCase {
     std::vector<std::intptr_t> codes;  // gds codes, in order
     const char* sqlState;
     DatabaseErrorKind kind;
+    std::intptr_t systemError = 0;  // the system's error number after them
 };
 
-std::vector<std::intptr_t> statusVector(const std::vector<std::intptr_t>& codes)
+std::vector<std::intptr_t> statusVector(const std::vector<std::intptr_t>& codes, std::intptr_t systemError)
 {
     std::vector<std::intptr_t> vector;
     for (std::intptr_t code : codes) {
@@ -24,6 +26,10 @@ std::vector<std::intptr_t> statusVector(const std::vector<std::intptr_t>& codes)
         vector.push_back(isc_arg_number);
         vector.push_back(7);
     }
+    if (systemError) {
+        vector.push_back(isc_arg_unix);
+        vector.push_back(systemError);
+    }
     vector.push_back(isc_arg_end);
     return vector;
 }
@@ -32,7 +38,7 @@ class ErrorKinds : public testing::TestWithParam<KindCase> {};
 
 TEST_P(ErrorKinds, FollowAnyCodeOfTheStatus)
 {
-    const std::vector<std::intptr_t> vector = statusVector(GetParam().codes);
+    const std::vector<std::intptr_t> vector = statusVector(GetParam().codes, GetParam().systemError);
     EXPECT_EQ(classifyEngineError(vector.data(), GetParam().sqlState), GetParam().kind);
 }
 
@@ -45,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{{isc_unique_key_violation, isc_random}, "23000", DatabaseErrorKind::UniqueViolation},
         KindCase{{isc_foreign_key}, "23000", DatabaseErrorKind::ForeignKeyViolation},
         KindCase{{isc_network_error}, "08006", DatabaseErrorKind::ConnectionLost},
+        // A page write that found no room: the engine's class 08 is no lost connection.
+        KindCase{{isc_io_error, isc_io_write_err}, "08001", DatabaseErrorKind::DiskFull, ENOSPC},
+        KindCase{{isc_io_error, isc_io_write_err}, "08001", DatabaseErrorKind::DiskFull, EDQUOT},
+        KindCase{{isc_io_error, isc_io_write_err}, "08001", DatabaseErrorKind::Other, EACCES},
         KindCase{{isc_random}, "42000", DatabaseErrorKind::Other}));
 
 } // namespace
