@@ -143,10 +143,11 @@ try {
         return 0;
     }
 
-    // Last against the raw fetch of every header, in turns.
+    // Last against the raw fetch of every header, in turns; three rounds,
+    // since one of a few seconds on a shared machine is easily disturbed.
     double raw1m = 1e300;
     double last1m = 1e300;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         raw1m = best(raw1m, million->rawFetchMs(rows));
         last1m = best(last1m, million->open(true).lastMs);
     }
