@@ -2,6 +2,7 @@
 // gbak on the database of a workstation, embedded or on the test server.
 #include "setup_runs.h"
 
+#include "check/check_books.h"
 #include "data/firebird/script.h"
 #include "setup/database_admin.h"
 #include "setup/firebird_tool.h"
@@ -40,16 +41,28 @@ std::string tableText(fb::Connection& connection, const std::string& table)
     return text;
 }
 
-// The database passes Firebird's full validation without a word. The books'
-// own check, notebatch-check, joins gfix here once it lands.
-void expectSound(const fs::path& workstation)
+// What notebatch-check says of the workstation's books, one line a finding.
+std::string booksCheck(const fs::path& workstation)
 {
-    const fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(workstation.string(), "Lodmar");
+    const check::CheckReport report = check::checkBooks(*openWorkstationDatabase(workstation));
+    std::string text;
+    for (const auto* told : {&report.findings, &report.information})
+        for (const check::Finding& finding : *told)
+            text += std::string(check::kindName(finding.kind)) + " " + finding.subject + ": " + finding.text + "\n";
+    return text;
+}
+
+// The restored database passes Firebird's full validation without a word,
+// and notebatch-check finds in its books just what it finds in the source's.
+void expectSoundCopy(const fs::path& restored, const fs::path& source)
+{
+    const fb::ConnectionDefinition definition = fb::ConnectionDefinition::loadFrom(restored.string(), "Lodmar");
     const ToolRun run = runFirebirdTool(
         "gfix", {"-v", "-full", "-user", test::testDatabaseUser(), definition.database},
         {{"ISC_PASSWORD", test::testDatabasePassword()}}, {});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
+    EXPECT_EQ(booksCheck(restored), booksCheck(source));
 }
 
 class BackupRestore : public testing::Test {
@@ -123,7 +136,7 @@ TEST_F(BackupRestore, TheRestoredDatabaseIsTheSourceWholeAndValidates)
     const RunResult restored = setup(target, {"--restore", file("nb.fbk"), "--replace"});
     ASSERT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(contents(target), contents(source));
-    expectSound(target);
+    expectSoundCopy(target, source);
     EXPECT_FALSE(fs::exists(target / "notebatch.fdb.restoring"));
 }
 
@@ -230,7 +243,9 @@ TEST_F(BackupRestore, BackupsTakenWhileAnotherWorkstationSavesAreConsistent)
         EXPECT_GE(scalar(*db, "select coalesce(max(LAST_ID), 1) - 1 from TEMP_NOTEBATCHID"), stored)
             << "every stored number was counted";
     }
-    expectSound(restored);
+    // The last backup was taken once the saving was done.
+    expectSoundCopy(restored, saving);
+    EXPECT_EQ(booksCheck(restored), "") << "the worker's documents agree with the books";
     EXPECT_EQ(*seen.rbegin(), documents);
     EXPECT_GT(seen.size(), 1u) << "no backup was taken while the documents were saved";
 }

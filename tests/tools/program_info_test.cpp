@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramInfoTest,
                                            std::pair{"notebatch-setup", NB_SETUP_PROGRAM},
                                            std::pair{"notebatch-start", NB_START_PROGRAM},
                                            std::pair{"NoteBatchToAcc", NB_TRANSFER_PROGRAM},
-                                           std::pair{"PrintPick", NB_PRINT_PROGRAM}),
+                                           std::pair{"PrintPick", NB_PRINT_PROGRAM},
+                                           std::pair{"notebatch-check", NB_CHECK_PROGRAM}),
                          [](const auto& info) {
                              std::string name = info.param.first;
                              for (char& c : name)

@@ -5,6 +5,7 @@
 #include "data/firebird/query.h"
 #include "notebatch/voucher_due.h"
 #include "notebatch/voucher_source.h"
+#include "notebatchtoacc/credit_memo.h"
 #include "notebatchtoacc/voucher_number.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ std::vector<VoucherLine> planLines(const CashingDocument& document, const Vouche
     for (const VoucherSource::Note& note : document.notes) {
         if (note.localAmount == 0)
             continue;
-        lines.push_back({settings.notesReceivableAccount, 0, note.localAmount, joined({"票據", note.id, note.customer})});
+        lines.push_back({settings.notesReceivableAccount, 0, note.localAmount, creditMemo(note.id, note.customer)});
         total = addCents(total, note.localAmount);
     }
     if (lines.size() == 1 || total <= 0)

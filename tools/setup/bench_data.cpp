@@ -1,5 +1,10 @@
 #include "setup/bench_data.h"
 
+#include "data/money.h"
+#include "notebatchtoacc/credit_memo.h"
+#include "notebatchtoacc/voucher_builder.h"
+#include "notebatchtoacc/voucher_number.h"
+#include "notebatchtoacc/voucher_settings.h"
 #include "setup/bulk_inserter.h"
 #include "setup/demo_data.h"
 
@@ -75,14 +80,21 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void writeAccount(fb::Connection& connection)
+constexpr const char* kBenchBankName = "效能測試銀行 測試分行";
+constexpr const char* kDocumentAccountNo = "999-00-000000-1";
+constexpr const char* kDocumentLedgerAccount = "111398";
+
+void writeAccounts(fb::Connection& connection)
 {
     BulkInserter insert(connection, "BANK_ACCOUNT",
                         {"ACNT_ID", "BANK_ID", "BANK_NAME", "ACNT_NO", "ACCU_CLASS", "MONEY_CLASS", "BANKSUB",
                          "NOTE"});
-    insert.add({std::string(kBenchAccountId), std::string("999"), std::string("效能測試銀行 測試分行"),
+    insert.add({std::string(kBenchAccountId), std::string("999"), std::string(kBenchBankName),
                 std::string("999-00-000000-0"), std::string("支票存款"), std::string("NTD"),
                 std::string("111399"), std::string("benchmark account")});
+    insert.add({std::string(kBenchDocumentAccountId), std::string("999"), std::string(kBenchBankName),
+                std::string(kDocumentAccountNo), std::string("支票存款"), std::string("NTD"),
+                std::string(kDocumentLedgerAccount), std::string("benchmark documents' account")});
     insert.finish();
 }
 
@@ -93,17 +105,49 @@ void checkpointNow(const BenchPlan& plan, std::int64_t row)
         plan.checkpoint();
 }
 
+// Inserts notes into CHKRCV, each deposited to an account as a type.
+class NoteInserter {
+public:
+    explicit NoteInserter(fb::Connection& connection)
+        : insert_(connection, "CHKRCV",
+                  {"ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "CURRAMT", "RATE", "TRNDATE",
+                   "TRNACNT_ID", "CHK_TYPE"})
+    {
+    }
+    void add(BenchNote n, const char* account, std::string type)
+    {
+        row_[0] = std::move(n.id);
+        row_[1] = std::move(n.customerId);
+        row_[2] = std::move(n.customerName);
+        row_[3] = std::move(n.due);
+        row_[4] = std::move(n.advance);
+        row_[5] = n.amount;
+        row_[6] = n.amount;
+        row_[7] = 1.0;
+        row_[8] = std::move(n.deposited);
+        row_[9] = std::string(account);
+        row_[10] = std::move(type);
+        insert_.add(row_);
+    }
+    std::int64_t finish()
+    {
+        insert_.finish();
+        return insert_.rowCount();
+    }
+
+private:
+    BulkInserter insert_;
+    std::vector<Value> row_ = std::vector<Value>(11);
+};
+
 void writeNotes(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
 {
     const std::int64_t candidates = plan.candidateNotes;
     TableTimer timer(timing, "CHKRCV");
-    BulkInserter insert(connection, "CHKRCV",
-                        {"ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT", "CURRAMT", "RATE",
-                         "TRNDATE", "TRNACNT_ID", "CHK_TYPE"});
+    NoteInserter insert(connection);
     // One left-out note per ten candidates: half due after the cashing date,
     // half of note type "2".
     const std::int64_t leftOut = candidates / 10;
-    std::vector<Value> row(11);
     for (std::int64_t i = 0; i < candidates + leftOut; ++i) {
         checkpointNow(plan, i);
         BenchNote n = benchNote(i);
@@ -114,21 +158,9 @@ void writeNotes(fb::Connection& connection, const BenchPlan& plan, std::ostream&
             else
                 type = "2";
         }
-        row[0] = std::move(n.id);
-        row[1] = std::move(n.customerId);
-        row[2] = std::move(n.customerName);
-        row[3] = std::move(n.due);
-        row[4] = std::move(n.advance);
-        row[5] = n.amount;
-        row[6] = n.amount;
-        row[7] = 1.0;
-        row[8] = std::move(n.deposited);
-        row[9] = std::string(kBenchAccountId);
-        row[10] = std::move(type);
-        insert.add(row);
+        insert.add(std::move(n), kBenchAccountId, std::move(type));
     }
-    insert.finish();
-    timer.done(insert.rowCount());
+    timer.done(insert.finish());
 }
 
 struct DocumentSlot {
@@ -164,6 +196,19 @@ std::int64_t noteOfLine(std::int64_t document, std::int64_t line, std::int64_t c
     return candidates + candidates / 10 + document * kBenchLinesPerDocument + line;
 }
 
+// The note of a document's line, due for cashing by the document's date.
+BenchNote cashedNote(std::int64_t document, std::int64_t line, std::int64_t candidates, Day documentDate)
+{
+    const std::int64_t i = noteOfLine(document, line, candidates);
+    BenchNote note = benchNote(i);
+    const Day advance = documentDate - days(i % 30);
+    const Day due = advance - days(i % 2);
+    note.advance = dateText(advance);
+    note.due = dateText(due);
+    note.deposited = dateText(due - days(7 + i % 14));
+    return note;
+}
+
 void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
 {
     const DocumentLayout layout(plan.documents);
@@ -177,21 +222,21 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
             checkpointNow(plan, d);
             const std::int64_t lines = plan.lines ? kBenchLinesPerDocument : 0;
             double total = 0;
-            for (std::int64_t k = 0; k < lines; ++k)
-                total += benchNote(noteOfLine(d, k, plan.candidateNotes)).amount;
             const DocumentSlot slot = layout.slot(d);
+            for (std::int64_t k = 0; k < lines; ++k)
+                total += cashedNote(d, k, plan.candidateNotes, slot.date).amount;
             row[0] = documentNumber(slot.date, slot.sequence);
             row[1] = dateText(slot.date);
-            row[2] = std::string(kBenchAccountId);
-            row[3] = std::string("999-00-000000-0");
-            row[4] = std::string("效能測試銀行 測試分行");
+            row[2] = std::string(kBenchDocumentAccountId);
+            row[3] = std::string(kDocumentAccountNo);
+            row[4] = std::string(kBenchBankName);
             row[5] = std::string(kWorkstationUserId);
             row[6] = lines;
             row[7] = total;
             row[8] = total;
             row[9] = std::string("benchmark");
             row[10] = std::string(kWorkstationDepNo);
-            row[11] = std::string("111399");
+            row[11] = std::string(kDocumentLedgerAccount);
             insert.add(row);
         }
         insert.finish();
@@ -209,7 +254,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
             const std::string number = documentNumber(slot.date, slot.sequence);
             const std::string date = dateText(slot.date);
             for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k) {
-                BenchNote n = benchNote(noteOfLine(d, k, plan.candidateNotes));
+                BenchNote n = cashedNote(d, k, plan.candidateNotes, slot.date);
                 row[0] = number;
                 row[1] = std::move(n.id);
                 row[2] = std::move(n.customerId);
@@ -241,6 +286,104 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
     }
 }
 
+// The notes the documents cash, deposited to their account.
+void writeCashedNotes(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
+{
+    const DocumentLayout layout(plan.documents);
+    TableTimer timer(timing, "CHKRCV (cashed)");
+    NoteInserter insert(connection);
+    for (std::int64_t d = 0; d < plan.documents; ++d) {
+        checkpointNow(plan, d);
+        const Day date = layout.slot(d).date;
+        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k)
+            insert.add(cashedNote(d, k, plan.candidateNotes, date), kBenchDocumentAccountId, "1");
+    }
+    timer.done(insert.finish());
+}
+
+// The vouchers of every tenth document, as the voucher builder writes them:
+// the bank's ledger account debited with the sum of one credit per note.
+// Their numbers count per date, in the order of the documents.
+class BenchVouchers {
+public:
+    explicit BenchVouchers(const BenchPlan& plan) : plan_(plan), layout_(plan.documents) {}
+
+    template <typename Each>
+    void forEach(Each each) const
+    {
+        Day date{};
+        std::int64_t sequence = 0;
+        for (std::int64_t d = 0; d < plan_.documents; d += kBenchDocumentsPerVoucher) {
+            checkpointNow(plan_, d);
+            const DocumentSlot slot = layout_.slot(d);
+            sequence = slot.date == date ? sequence + 1 : 1;
+            date = slot.date;
+            const std::string dateText = setup::dateText(slot.date);
+            each(d, slot, voucher::voucherNumber(*voucher::voucherDatePrefix(dateText), sequence), dateText);
+        }
+    }
+    // The credit of each note, and their sum, the debit.
+    std::vector<Cents> credits(std::int64_t d, const DocumentSlot& slot, Cents& total) const
+    {
+        std::vector<Cents> amounts;
+        total = 0;
+        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k) {
+            amounts.push_back(toCents(cashedNote(d, k, plan_.candidateNotes, slot.date).amount));
+            total += amounts.back();
+        }
+        return amounts;
+    }
+
+private:
+    const BenchPlan& plan_;
+    DocumentLayout layout_;
+};
+
+void writeVouchers(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
+{
+    const BenchVouchers vouchers(plan);
+    {
+        TableTimer timer(timing, "ACC_MAST");
+        BulkInserter insert(connection, "ACC_MAST",
+                            {"MASTERBILLID", "VOUCHER_DATE", "TOTAL_DEBIT", "TOTAL_CREDIT", "MEMO", "SOURCE_ID"});
+        vouchers.forEach([&](std::int64_t d, const DocumentSlot& slot, const std::string& number,
+                             const std::string& date) {
+            Cents total = 0;
+            vouchers.credits(d, slot, total);
+            const std::string document = documentNumber(slot.date, slot.sequence);
+            insert.add({number, date, fromCents(total), fromCents(total),
+                        voucher::voucherMemo(document, kBenchBankName), document});
+        });
+        insert.finish();
+        timer.done(insert.rowCount());
+    }
+    TableTimer timer(timing, "ACC_MAIN");
+    BulkInserter insert(connection, "ACC_MAIN",
+                        {"MASTERBILLID", "LINE_NO", "VOUCHER_DATE", "ACC_NO", "DEBIT", "CREDIT", "MEMO",
+                         "SOURCE_ID", "SOURCE_FLAG", "REMARK"});
+    const std::string receivable = voucher::VoucherSettings().notesReceivableAccount;
+    vouchers.forEach([&](std::int64_t d, const DocumentSlot& slot, const std::string& number,
+                         const std::string& date) {
+        const std::string document = documentNumber(slot.date, slot.sequence);
+        const std::string memo = voucher::voucherMemo(document, kBenchBankName);
+        Cents total = 0;
+        const std::vector<Cents> credits = vouchers.credits(d, slot, total);
+        const auto line = [&](std::int64_t lineNo, const std::string& account, Cents debit, Cents credit,
+                              const std::string& lineMemo) {
+            insert.add({number, lineNo, date, account, fromCents(debit), fromCents(credit), lineMemo, document,
+                        std::string(voucher::kCashingSourceFlag), memo});
+        };
+        line(1, kDocumentLedgerAccount, total, 0, std::string("兌現存入 ") + kBenchBankName + " " + kDocumentAccountNo);
+        for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k) {
+            const BenchNote note = cashedNote(d, k, plan.candidateNotes, slot.date);
+            line(k + 2, receivable, 0, credits[static_cast<std::size_t>(k)],
+                 voucher::creditMemo(note.id, note.customerName));
+        }
+    });
+    insert.finish();
+    timer.done(insert.rowCount());
+}
+
 } // namespace
 
 Day benchCashingDate()
@@ -250,9 +393,14 @@ Day benchCashingDate()
 
 void writeBenchData(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing)
 {
-    writeAccount(connection);
+    writeAccounts(connection);
     writeNotes(connection, plan, timing);
     writeDocuments(connection, plan, timing);
+    // Documents without lines cash no notes and have no vouchers.
+    if (!plan.lines)
+        return;
+    writeCashedNotes(connection, plan, timing);
+    writeVouchers(connection, plan, timing);
 }
 
 } // namespace nb::setup

@@ -209,6 +209,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {"NoteBatchToAcc", "voucher builder"},
         {"PrintPick", "print program"},
         {"LedgerSheet.so", "voucher viewer"},
+        {"notebatch-check", "the books' consistency check: run it after a crash, a restore or an upgrade"},
     };
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))

@@ -64,7 +64,8 @@ void validate(const std::string& database, const fb::ConnectionDefinition& crede
     const ToolRun run = runAsWorkstation("gfix", {"-v", "-full", database}, credentials, checkpoint);
     if (run.status != 0 || !trimmed(run.output).empty())
         throw SetupError("the restored database does not validate (gfix -v -full):\n" + trimmed(run.output));
-    // The books' own check, notebatch-check, belongs here beside gfix.
+    // Whether the books themselves agree is notebatch-check's to say, not the
+    // restore's: a backup brings back the books as they were, findings and all.
 }
 
 // The restored file takes over the owner, group and permissions of the one
@@ -177,7 +178,8 @@ void restoreWorkstation(const fs::path& folder, const SetupOptions& options, std
     }
     out << "The database " << database.database << " of the workstation " << folder.string()
         << " is restored from " << file.string() << (exists ? ", replacing the one that was there" : "")
-        << "; it passed gfix -v -full.\n";
+        << "; it passed gfix -v -full.\n"
+        << "Check its books with: notebatch-check " << folder.string() << "\n";
 }
 
 } // namespace nb::setup

@@ -9,8 +9,8 @@ namespace nb::setup {
 
 // The programs a workstation folder holds beside its files: the host finds
 // the module, and the module its siblings, in the host program's own folder.
-inline constexpr std::array<const char*, 5> kWorkstationPrograms = {"notebatch", "NoteBatch.so", "NoteBatchToAcc",
-                                                                   "PrintPick", "LedgerSheet.so"};
+inline constexpr std::array<const char*, 6> kWorkstationPrograms = {"notebatch", "NoteBatch.so", "NoteBatchToAcc",
+                                                                   "PrintPick", "LedgerSheet.so", "notebatch-check"};
 
 // Gives the folder its own copy of each program found in `from` (a hard link
 // where the file system allows one, which is the same as a copy to the

@@ -119,6 +119,15 @@ void Connection::startTransaction()
     transaction_ = beginTransaction(TransIsolation::ReadCommitted);
 }
 
+void Connection::startSnapshotTransaction()
+{
+    ensureConnected();
+    if (transaction_)
+        throw DatabaseError("A transaction is already active");
+    endRetainedTransaction();
+    transaction_ = beginTransaction(TransIsolation::RepeatableRead, true);
+}
+
 void Connection::commit()
 {
     if (!transaction_)

@@ -52,6 +52,9 @@ public:
     // Read committed with record versions whatever the definition's
     // isolation, which governs the connection's other transactions.
     void startTransaction();
+    // A read-only snapshot instead: every read in it sees the database as it
+    // stood when it began, whatever others commit meanwhile.
+    void startSnapshotTransaction();
     bool inTransaction() const { return transaction_ != nullptr; }
     // A failed commit leaves the transaction open for a rollback.
     void commit();
