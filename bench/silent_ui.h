@@ -25,6 +25,8 @@ public:
     void minimize() override {}
     void runDatePicker(DatePicker&) override {}
     void runSearchDialog(SearchDialog&) override {}
+    std::optional<std::string> chooseStatementFile(const std::string&) override { return std::nullopt; }
+    void runStatementMatch(StatementReview&) override {}
 };
 
 } // namespace nb::bench

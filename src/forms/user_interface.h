@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace nb {
 
 class DatePicker;
 class SearchDialog;
+class StatementReview;
 
 enum class DialogType { Warning, Error, Information, Confirmation };
 
@@ -47,6 +49,11 @@ public:
     // Shows the record search dialog modally. Its events reach the dialog's
     // logic; closing it, however it is closed, runs its FormClose.
     virtual void runSearchDialog(SearchDialog& dialog) = 0;
+    // Asks for the bank's statement file, starting in `folder`; nothing when
+    // the clerk cancels.
+    virtual std::optional<std::string> chooseStatementFile(const std::string& folder) = 0;
+    // Shows the statement match dialog modally; its buttons reach the review.
+    virtual void runStatementMatch(StatementReview& review) = 0;
 };
 
 // A warning with a single OK button.

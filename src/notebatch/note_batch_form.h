@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace nb {
 
@@ -98,6 +99,19 @@ public:
     // Why the line at `row` cannot be ticked: its note is on another stored
     // document. Empty for any other line.
     std::string heldLineNotice(std::size_t row) const;
+    // Ticks the lines at these rows by the rule of the clerk's click, all
+    // or none: a note on another document refuses the lot. Lines ticked
+    // already stay as they are; the totals are worked out once at the end.
+    void tickLines(const std::vector<std::size_t>& rows);
+
+    // --- Ticking from the bank's file ---
+    // "依銀行入帳檔勾選…": offered on a new or edited document whose account
+    // is chosen.
+    bool actTickFromStatementEnabled() const;
+    // Reads the bank's statement file the clerk picks, refuses one of
+    // another account, matches its entries to the listed notes and, once the
+    // clerk confirms, ticks the notes chosen.
+    void actTickFromStatementExecute();
 
     // --- Numbering, saving and deleting ---
     void CDS_NoteBatchMasterBeforePost(DataSet& header);
@@ -172,6 +186,9 @@ private:
     void buildLayout();
     void wireRules();
     void toggleCurrentMark(const std::string& columnField);
+    // Tells the clerk and aborts when the line's note is on another document.
+    void refuseTickingHeldNote(std::size_t row);
+    void refuseStatementOfAnotherAccount(const std::vector<std::string>& accounts);
     void searchDocuments(DataSet& dataSet, const std::string& table);
     std::string entryTime() const;
     bool headerBrowsing() const { return CDS_NoteBatchMaster.state() == DataSetState::Browse; }
@@ -197,6 +214,8 @@ private:
     bool toldMarksNotKept_ = false;
     Subscription lineDataChange_;
     bool postingNewDocument_ = false;
+    // Set while many lines are ticked at once: their totals follow at the end.
+    bool tickingMany_ = false;
     // Numbers of new documents whose save failed: still never stored, so a
     // later save of theirs must not replace a stored document of that number.
     std::set<std::string> neverStored_;

@@ -136,7 +136,8 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
 
 void NoteBatchForm::CDS_NoteBatchSubAfterPost(DataSet&)
 {
-    RecalcTotals();
+    if (!tickingMany_)
+        RecalcTotals();
 }
 
 void NoteBatchForm::RecalcTotals()
@@ -178,14 +179,57 @@ void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
         requireRight("S_EDIT");
     if (CDS_NoteBatchSub.isEmpty())
         return;
-    // A note on another stored document is never cashed twice; taking its
-    // tick away stays allowed.
-    const std::optional<std::string> holder = holderInMemo(CDS_NoteBatchSub.fieldByName("REMARK").asString());
-    if (holder && CDS_NoteBatchSub.fieldByName("CHECKED").asString() != "T") {
-        showWarning(ui(), heldNoteMessage(CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), *holder));
-        throw SilentAbort();
-    }
+    // Taking a held note's tick away stays allowed.
+    if (CDS_NoteBatchSub.fieldByName("CHECKED").asString() != "T")
+        refuseTickingHeldNote(CDS_NoteBatchSub.currentRow());
     toggleMark(CDS_NoteBatchSub);
+}
+
+void NoteBatchForm::refuseTickingHeldNote(std::size_t row)
+{
+    // A note on another stored document is never cashed twice.
+    const std::string notice = heldLineNotice(row);
+    if (notice.empty())
+        return;
+    showWarning(ui(), notice);
+    throw SilentAbort();
+}
+
+void NoteBatchForm::tickLines(const std::vector<std::size_t>& rows)
+{
+    DataSet& lines = CDS_NoteBatchSub;
+    if (headerBrowsing())
+        requireRight("S_EDIT");
+    const std::size_t mark = lines.fieldByName("CHECKED").index();
+    std::vector<std::size_t> unticked;
+    for (const std::size_t row : rows)
+        if (row < lines.recordCount() && !isMarked(lines.textAt(row, mark)))
+            unticked.push_back(row);
+    // Every refusal before the first tick, so that the lot goes in or nothing.
+    for (const std::size_t row : unticked)
+        refuseTickingHeldNote(row);
+    if (unticked.empty())
+        return;
+    const std::size_t current = lines.currentRow();
+    const auto goTo = [&lines](std::size_t row) {
+        lines.first();
+        lines.moveBy(static_cast<int>(row));
+    };
+    try {
+        ControlsDisabledScope quiet(lines);
+        tickingMany_ = true;
+        for (const std::size_t row : unticked) {
+            goTo(row);
+            toggleMark(lines);
+        }
+        tickingMany_ = false;
+        goTo(current);
+    } catch (...) {
+        tickingMany_ = false;
+        RecalcTotals();
+        throw;
+    }
+    RecalcTotals();
 }
 
 // --- Numbering, saving and deleting ---

@@ -6,6 +6,7 @@
 #include "ui/dataset_grid.h"
 #include "ui/lookup_combo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -179,6 +180,12 @@ void buildGrid(NoteBatchControls& c, NoteBatchForm& form, UserInterface& ui)
     c.lineModel->setRowLock([&form](std::size_t row) { return form.heldLineNotice(row); });
     c.bsSkinDBGrid1 = new DataSetGrid(*c.lineModel, ui, "CHECKED", c.bsSkinPanel8);
     c.bsSkinDBGrid1->setObjectName(QStringLiteral("bsSkinDBGrid1"));
+    c.actTickFromStatement = new QAction(QStringLiteral("依銀行入帳檔勾選…"), c.bsSkinDBGrid1);
+    c.actTickFromStatement->setObjectName(QStringLiteral("actTickFromStatement"));
+    c.actTickFromStatement->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    c.actTickFromStatement->setShortcutContext(Qt::WindowShortcut);
+    c.bsSkinDBGrid1->addAction(c.actTickFromStatement);
+    c.bsSkinDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* layout = new QVBoxLayout(c.bsSkinPanel8);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(c.bsSkinDBGrid1);

@@ -41,6 +41,8 @@ struct NoteBatchControls {
 
     DataSetTableModel* lineModel = nullptr;
     DataSetGrid* bsSkinDBGrid1 = nullptr;
+    // The grid's context menu and Ctrl+I: tick from the bank's file.
+    QAction* actTickFromStatement = nullptr;
 
     BoundMemo* DBMemo1 = nullptr;
     QLineEdit* ED_SourceID = nullptr;

@@ -130,6 +130,12 @@ void NoteBatchWindow::connectHandlers()
     connect(c.SpeedButton13, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton13Click(); }); });
     connect(c.N8, &QAction::triggered, this, [this] { guarded([this] { form_.N8Click(); }); });
     connect(c.N9, &QAction::triggered, this, [this] { guarded([this] { form_.N9Click(); }); });
+
+    connect(c.actTickFromStatement, &QAction::triggered, this,
+            [this] { guarded([this] { form_.actTickFromStatementExecute(); }); });
+    auto offerTicking = [this] { controls_.actTickFromStatement->setEnabled(form_.actTickFromStatementEnabled()); };
+    tickFromStatementFollowsData_ = form_.DataSource1.onChange(offerTicking);
+    offerTicking();
 }
 
 std::string NoteBatchWindow::gridColumnField(int column) const

@@ -40,6 +40,7 @@ private:
     NoteBatchForm& form_;
     const CheckMarkImages& images_;
     NoteBatchControls controls_;
+    Subscription tickFromStatementFollowsData_;
     bool leavingDateField_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "ui/base_data_window.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/search_dialog_window.h"
+#include "ui/statement_file_dialog.h"
+#include "ui/statement_match_window.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -91,6 +93,17 @@ void QtUserInterface::runDatePicker(DatePicker& picker)
 void QtUserInterface::runSearchDialog(SearchDialog& dialog)
 {
     SearchDialogWindow window(dialog, *this, boxParent());
+    window.exec();
+}
+
+std::optional<std::string> QtUserInterface::chooseStatementFile(const std::string& folder)
+{
+    return ui::chooseStatementFile(boxParent(), folder);
+}
+
+void QtUserInterface::runStatementMatch(StatementReview& review)
+{
+    StatementMatchWindow window(review, boxParent());
     window.exec();
 }
 

@@ -15,6 +15,8 @@ public:
     int messageDlg(const std::string& text, DialogType type, unsigned buttons, int helpContext) override;
     void runDatePicker(DatePicker& picker) override;
     void runSearchDialog(SearchDialog& dialog) override;
+    std::optional<std::string> chooseStatementFile(const std::string& folder) override;
+    void runStatementMatch(StatementReview& review) override;
 };
 
 } // namespace nb::ui

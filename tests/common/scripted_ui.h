@@ -3,6 +3,7 @@
 #include "forms/date_picker.h"
 #include "forms/search_dialog.h"
 #include "forms/user_interface.h"
+#include "notebatch/statement_review.h"
 
 #include <chrono>
 #include <deque>
@@ -61,6 +62,24 @@ public:
         if (searchScript)
             searchScript(dialog);
         dialog.FormClose();
+    }
+
+    // The statement file the clerk picks; none cancels the file dialog.
+    std::optional<std::string> statementFile;
+    std::optional<std::string> chooseStatementFile(const std::string& folder) override
+    {
+        log.push_back("statement file in: " + folder);
+        return statementFile;
+    }
+    // Plays the clerk's part in the statement match dialog; by default it cancels.
+    std::function<void(StatementReview&)> statementScript;
+    void runStatementMatch(StatementReview& review) override
+    {
+        log.push_back("statement match");
+        if (statementScript)
+            statementScript(review);
+        else
+            review.btnCancelClick();
     }
 
     std::string last() const { return log.empty() ? std::string() : log.back(); }

@@ -7,15 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace nb;
+using nb::test::totalsOf;
 using nb::test::Workstation;
 
 namespace {
-
-std::string totalsOf(const NoteBatchForm& form)
-{
-    auto text = [&](const char* name) { return form.CDS_NoteBatchMaster.fieldByName(name).asString(); };
-    return text("TOTAL_COUNT") + "/" + text("TOTAL_AMOUNT") + "/" + text("TOTAL_CURRAMT");
-}
 
 class MarkingTest : public ::testing::Test {
 protected:

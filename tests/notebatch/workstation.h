@@ -18,6 +18,13 @@
 
 namespace nb::test {
 
+// The header's totals as "count/amount/local amount".
+inline std::string totalsOf(const NoteBatchForm& form)
+{
+    auto text = [&](const char* name) { return form.CDS_NoteBatchMaster.fieldByName(name).asString(); };
+    return text("TOTAL_COUNT") + "/" + text("TOTAL_AMOUNT") + "/" + text("TOTAL_CURRAMT");
+}
+
 // One line of a stored document.
 struct StoredLine {
     std::string chkId;

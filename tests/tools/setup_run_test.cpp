@@ -8,6 +8,7 @@
 #include "data/firebird/script.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
+#include "statement/statement_file.h"
 #include "support/child_process.h"
 #include "support/test_engine.h"
 #include "support/test_server.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <sys/wait.h>
 
 namespace nb::setup {
@@ -175,6 +177,36 @@ TEST_F(DemoWorkstation, SavedDocumentsMatchTheirLinesNotesAndCounters)
               0);
     EXPECT_EQ(scalar(db, "select count(distinct BILL_DATE) from NOTEBATCH_MASTER"),
               scalar(db, "select count(*) from TEMP_NOTEBATCHID"));
+}
+
+TEST_F(DemoWorkstation, TheBankFilesOfTheFirstAccountSayTheSameOfItsNotes)
+{
+    const fs::path files = folder_ / "statements";
+    EXPECT_EQ(IniFile((folder_ / "Bill.ini").string()).readString("Statement", "LastFolder"), files.string());
+    const statement::Statement camt = statement::readStatementFile((files / "TWB01-camt053.xml").string());
+    const statement::Statement csv = statement::readStatementFile((files / "TWB01-big5.csv").string());
+    EXPECT_EQ(camt.accounts, std::vector<std::string>{"045-001-01234-5"});
+    EXPECT_EQ(csv.accounts, camt.accounts);
+    ASSERT_EQ(csv.entries.size(), camt.entries.size());
+    std::size_t returned = 0;
+    std::size_t unnumbered = 0;
+    for (std::size_t i = 0; i < camt.entries.size(); ++i) {
+        const auto& a = camt.entries[i];
+        const auto& b = csv.entries[i];
+        EXPECT_EQ(std::tie(a.chequeNumber, a.amount, a.valueDate, a.returned),
+                  std::tie(b.chequeNumber, b.amount, b.valueDate, b.returned))
+            << a.origin;
+        returned += a.returned;
+        unnumbered += a.chequeNumber.empty();
+        if (!a.chequeNumber.empty()) {
+            EXPECT_EQ(scalar(*database_, "select count(*) from CHKRCV where ID = :ID and TRNACNT_ID = 'TWB01'",
+                             {{"ID", a.chequeNumber}}),
+                      1)
+                << a.chequeNumber;
+        }
+    }
+    EXPECT_GE(returned, 1u);
+    EXPECT_GE(unnumbered, 2u) << "one probable, one that pays no note";
 }
 
 TEST_F(DemoWorkstation, DatabaseKeepsForcedWritesAndTheSummaryTellsHowToStart)

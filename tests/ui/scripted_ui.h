@@ -2,8 +2,11 @@
 
 #include "forms/date_picker.h"
 #include "forms/search_dialog.h"
+#include "notebatch/statement_review.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/search_dialog_window.h"
+#include "ui/statement_file_dialog.h"
+#include "ui/statement_match_window.h"
 #include "ui/window_user_interface.h"
 
 #include <chrono>
@@ -17,10 +20,11 @@ namespace nb::test {
 
 // Answers the window's boxes from a script and records every call, in order,
 // as "error: ...", "message: ...", "warning: ...", "question: ...",
-// "focus: ...", "close", "minimize", "date picker", "search". Focus, close
-// and minimise still reach the attached window, so that it behaves as it
-// would with real boxes; with realDialogs the date picker and the search
-// dialog are the real windows, for a test to drive.
+// "focus: ...", "close", "minimize", "date picker", "search", "statement
+// file", "statement match". Focus, close and minimise still reach the
+// attached window, so that it behaves as it would with real boxes; with
+// realDialogs the date picker, the search dialog, the statement file dialog
+// and the statement match dialog are the real windows, for a test to drive.
 class ScriptedWindowUi : public ui::WindowUserInterface {
 public:
     std::vector<std::string> log;
@@ -89,6 +93,30 @@ public:
         else
             dialog.cancel();
         dialog.FormClose();
+    }
+
+    // Without realDialogs: the statement file picked (none cancels), and the
+    // clerk's part in the match dialog (by default it cancels).
+    std::optional<std::string> statementFile;
+    std::function<void(StatementReview&)> statementScript;
+    std::optional<std::string> chooseStatementFile(const std::string& folder) override
+    {
+        log.push_back("statement file");
+        if (realDialogs)
+            return ui::chooseStatementFile(boxParent(), folder);
+        return statementFile;
+    }
+    void runStatementMatch(StatementReview& review) override
+    {
+        log.push_back("statement match");
+        if (realDialogs) {
+            ui::StatementMatchWindow(review, boxParent()).exec();
+            return;
+        }
+        if (statementScript)
+            statementScript(review);
+        else
+            review.btnCancelClick();
     }
 
     std::string last() const { return log.empty() ? std::string() : log.back(); }

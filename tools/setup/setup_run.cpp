@@ -5,11 +5,13 @@
 #include "data/firebird/lock_folder.h"
 #include "data/firebird/script.h"
 #include "platform/host_dir.h"
+#include "platform/ini_file.h"
 #include "platform/program_info.h"
 #include "setup/bench_data.h"
 #include "setup/bulk_inserter.h"
 #include "setup/check_mark_images.h"
 #include "setup/demo_data.h"
+#include "setup/demo_statements.h"
 #include "setup/database_admin.h"
 #include "setup/file_output.h"
 #include "setup/note_index_upgrade.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -31,6 +34,8 @@ namespace nb::setup {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kStatementFolderName = "statements";
 
 // The first folder of `folder` that does not exist yet, so that taking back a
 // created folder also takes back the parents made for it.
@@ -85,6 +90,7 @@ std::string readSchemaScript()
 
 struct Loaded {
     std::map<std::string, std::size_t> demoRows;
+    std::optional<DemoStatements> statements;
 };
 
 fb::ConnectionDefinition definitionFor(const SetupOptions& options, const std::string& connectionString)
@@ -106,10 +112,13 @@ void loadDatabase(const SetupOptions& options, const std::string& connectionStri
     fb::runScript(connection, schema);
 
     if (options.demo) {
-        for (const TableRows& table : makeDemoData(today())) {
+        const Day day = today();
+        const std::vector<TableRows> demo = makeDemoData(day);
+        for (const TableRows& table : demo) {
             insertRows(connection, table);
             loaded.demoRows[table.table] = table.rows.size();
         }
+        loaded.statements = makeDemoStatements(demo, day);
     }
     if (options.scale)
         writeBenchData(connection, {*options.scale, options.benchNotes, checkpoint, !options.headersOnly}, err);
@@ -189,6 +198,22 @@ void writeFiles(const fs::path& folder, const SetupOptions& options, const std::
         folder, {connectionString, options.user, options.passwordInDefinition ? options.password : ""});
 }
 
+// The demo account's bank files, in a folder the statement dialog opens in.
+void writeDemoStatements(const fs::path& folder, const DemoStatements& statements, SetupUndo& undo)
+{
+    const fs::path files = folder / kStatementFolderName;
+    std::error_code ec;
+    for (const fs::path& made : {files, folder / "Bill.ini"})
+        if (!fs::exists(made, ec))
+            undo.add(made);
+    fs::create_directories(files, ec);
+    if (ec)
+        throw SetupError("cannot create the folder " + files.string() + ": " + ec.message());
+    writeFileContents(files / (statements.accountId + "-camt053.xml"), statements.camt053);
+    writeFileContents(files / (statements.accountId + "-big5.csv"), statements.big5Csv);
+    IniFile(fs::path(folder / "Bill.ini").string()).writeString("Statement", "LastFolder", files.string());
+}
+
 void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions& options,
                   const std::string& connectionString, const Loaded& loaded)
 {
@@ -209,6 +234,10 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {"NoteBatchToAcc", "voucher builder"},
         {"PrintPick", "print program"},
         {"LedgerSheet.so", "voucher viewer"},
+        {"Bill.ini", "window settings: where the statement file dialog opens"},
+        {kStatementFolderName, "the bank's files of the demo account "
+                                   + (loaded.statements ? loaded.statements->accountId : std::string())
+                                   + ", for 依銀行入帳檔勾選… (Ctrl+I)"},
         {"notebatch-check", "the books' consistency check: run it after a crash, a restore or an upgrade"},
     };
     std::vector<std::string> names;
@@ -312,6 +341,8 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         if (!fs::exists(folder / name, ec))
             undo.add(folder / name);
     copyPrograms(fs::path(HostDir()), folder);
+    if (loaded.statements)
+        writeDemoStatements(folder, *loaded.statements, undo);
     writeFiles(folder, options, connectionString, undo);
 
     undo.keep();

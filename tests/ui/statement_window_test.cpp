@@ -1,0 +1,222 @@
+// Ticking notes from the bank's file in the window, by mouse and keys:
+// Ctrl+I, Qt's file dialog, the confirmation dialog and its buttons.
+#include "cashing_window_test.h"
+#include "modal_driver.h"
+#include "ui/bound_controls.h"
+#include "ui/statement_match_window.h"
+
+#include <QAction>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace nb;
+using nb::ui::StatementMatchWindow;
+
+namespace {
+
+// Notes of B1 (account 001-1) due on 2024/04/28, local amounts 1.5 times
+// the face amounts; N6 is on a stored document already.
+class StatementWindowTest : public test::CashingWindowTest {
+protected:
+    void SetUp() override
+    {
+        CashingWindowTest::SetUp();
+        ws.addNote("N1", "B1", "2024/04/20", 1000);
+        ws.addNote("N2", "B1", "2024/04/21", 2500);
+        ws.addNote("N3", "B1", "2024/04/22", 400);
+        ws.addNote("N4", "B1", "2024/04/22", 400);
+        ws.addNote("N5", "B1", "2024/04/23", 700);
+        ws.addNote("N6", "B1", "2024/04/23", 800);
+        ws.addDocument("202404300001", "2024/04/30", {{"N6", "T", 800}});
+        ui.realDialogs = true;
+    }
+
+    void startNewDocument()
+    {
+        open();
+        focusOffTheDate();
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B1"));
+        ASSERT_EQ(lineIds(), (std::vector<std::string>{"N1", "N2", "N3", "N4", "N5", "N6"}));
+    }
+    std::string writeExport(const std::string& rows)
+    {
+        ws.writeFile("bank.csv", "帳號：001-1\n票據號碼,入帳金額,入帳日,摘要\n" + rows);
+        return ws.dir() + "bank.csv";
+    }
+    // Ctrl+I on the grid; the file's path typed into the file dialog, which
+    // is then opened by its button; `inDialog` plays the clerk's part in the
+    // match dialog, when one is expected.
+    void importFile(const std::string& path, std::function<void(StatementMatchWindow&)> inDialog = {})
+    {
+        // The shortcut reaches an active window only, which a dialog just
+        // closed may not have handed back yet.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const auto fileChosen = std::make_shared<bool>(false);
+        test::whenModal<QFileDialog>(nullptr, [path, fileChosen](QFileDialog& dialog) {
+            *fileChosen = true;
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            QTest::keyClicks(name, QString::fromStdString(path));
+            if (QCompleter* completer = name->completer())
+                completer->popup()->hide();
+            auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* openButton = buttons->button(QDialogButtonBox::Open);
+            QTest::mouseClick(openButton, Qt::LeftButton);
+        });
+        if (inDialog)
+            test::whenModal<StatementMatchWindow>(nullptr, std::move(inDialog));
+        c().bsSkinDBGrid1->setFocus();
+        QTest::keyClick(c().bsSkinDBGrid1, Qt::Key_I, Qt::ControlModifier);
+        ASSERT_TRUE(*fileChosen) << "Ctrl+I opened no file dialog";
+    }
+    std::string marks() const
+    {
+        std::string text;
+        const auto& model = c().bsSkinDBGrid1->gridModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            text += cell(row, "CHECKED").data(Qt::DisplayRole).toString().toStdString();
+        return text;
+    }
+
+    static QTableView* table(StatementMatchWindow& dialog)
+    {
+        return dialog.findChild<QTableView*>(QStringLiteral("grdStatementMatch"));
+    }
+    static void clickMark(StatementMatchWindow& dialog, int row)
+    {
+        QTableView* view = table(dialog);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, StatementReview::Chosen)).center());
+    }
+    static QVariant markOf(StatementMatchWindow& dialog, int row)
+    {
+        return table(dialog)->model()->index(row, StatementReview::Chosen).data(Qt::CheckStateRole);
+    }
+    static QString matchOf(StatementMatchWindow& dialog, int row)
+    {
+        return table(dialog)->model()->index(row, StatementReview::Match).data().toString();
+    }
+    static QString summaryOf(StatementMatchWindow& dialog)
+    {
+        return dialog.findChild<QLabel*>(QStringLiteral("lblSummary"))->text();
+    }
+    static void press(StatementMatchWindow& dialog, const char* button)
+    {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+};
+
+const char* const kExport = "N1,1500,2024/04/28,託收\n"
+                            ",600,2024/04/29,託收\n"
+                            "N5,1050,2024/04/28,退票\n"
+                            "N6,1200,2024/04/28,託收\n"
+                            "X9,99,2024/04/28,託收\n";
+
+TEST_F(StatementWindowTest, CtrlIThenTheFileThenTheClerksChoiceTicksTheNotes)
+{
+    startNewDocument();
+    bool shown = false;
+    importFile(writeExport(kExport), [&](StatementMatchWindow& dialog) {
+        shown = true;
+        ASSERT_EQ(table(dialog)->model()->rowCount(), 6) << "the ambiguous entry shows both notes";
+        EXPECT_EQ(markOf(dialog, 0), Qt::Checked) << "the exact match comes chosen";
+        EXPECT_EQ(matchOf(dialog, 1), QStringLiteral("多張可能，請擇一"));
+        EXPECT_EQ(markOf(dialog, 1), Qt::Unchecked);
+        EXPECT_EQ(matchOf(dialog, 3), QStringLiteral("退票"));
+        EXPECT_FALSE(markOf(dialog, 3).isValid());
+        EXPECT_EQ(matchOf(dialog, 4), QStringLiteral("已在兌現單 202404300001"));
+        EXPECT_EQ(matchOf(dialog, 5), QStringLiteral("無對應票據"));
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 1 張，票面合計 1000.00；無對應票據 1 筆；退票 1 筆"));
+
+        clickMark(dialog, 1); // N3
+        QTest::keyClick(table(dialog), Qt::Key_Down);
+        QTest::keyClick(table(dialog), Qt::Key_Space); // N4 instead
+        clickMark(dialog, 3); // the returned cheque
+        clickMark(dialog, 4); // the note on another document
+        EXPECT_EQ(markOf(dialog, 1), Qt::Unchecked);
+        EXPECT_EQ(markOf(dialog, 2), Qt::Checked);
+        EXPECT_FALSE(markOf(dialog, 3).isValid());
+        EXPECT_FALSE(markOf(dialog, 4).isValid());
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 2 張，票面合計 1400.00；無對應票據 1 筆；退票 1 筆"));
+        EXPECT_EQ(marks(), "FFFFFF") << "nothing is ticked before the clerk confirms";
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(marks(), "TFFTFF");
+    EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("2"));
+    EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1400"));
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file", "statement match"}));
+}
+
+TEST_F(StatementWindowTest, CancellingChangesNothingAndReadingTheFileAgainTicksNothingTwice)
+{
+    startNewDocument();
+    const std::string path = writeExport(kExport);
+    importFile(path, [](StatementMatchWindow& dialog) { press(dialog, "btnCancel"); });
+    EXPECT_EQ(marks(), "FFFFFF");
+    EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("0"));
+
+    importFile(path, [](StatementMatchWindow& dialog) { press(dialog, "btnTickMatched"); });
+    ASSERT_EQ(marks(), "TFFFFF");
+    importFile(path, [](StatementMatchWindow& dialog) {
+        EXPECT_EQ(matchOf(dialog, 0), QStringLiteral("相符（已勾選）"));
+        EXPECT_FALSE(markOf(dialog, 0).isValid());
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 0 張，票面合計 0.00；無對應票據 1 筆；退票 1 筆"));
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "TFFFFF");
+    EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("1"));
+    EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1000"));
+}
+
+TEST_F(StatementWindowTest, AStatementOfAnotherAccountIsRefusedBeforeAnythingShows)
+{
+    startNewDocument();
+    ws.writeFile("other.xml", R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08"><BkToCstmrStmt>
+<Stmt><Acct><Id><Othr><Id>002-2</Id></Othr></Id></Acct>
+<Ntry><Amt Ccy="TWD">1500</Amt><CdtDbtInd>CRDT</CdtDbtInd><ValDt><Dt>2024-04-28</Dt></ValDt>
+<NtryDtls><TxDtls><Refs><ChqNb>N1</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>)");
+    importFile(ws.dir() + "other.xml");
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file",
+                                                "warning: 銀行入帳檔的帳號 002-2 不是兌現帳戶 B1 的帳號 001-1，未勾選任何票據"}));
+    EXPECT_EQ(marks(), "FFFFFF");
+}
+
+TEST_F(StatementWindowTest, TheGridsMenuOffersItOnlyWhileADocumentOfAnAccountIsEdited)
+{
+    ws.addDocument("202405010001", "2024/05/01", {{"N2", "F", 2500}});
+    ws.sql("update NOTEBATCH_MASTER set ACNT_NO = '001-1'");
+    open();
+    focusOffTheDate();
+    window->toolButton("dbSBtnLast")->click();
+    ASSERT_EQ(header("MASTERBILLID"), "202405010001");
+    QAction* action = c().actTickFromStatement;
+    EXPECT_TRUE(c().bsSkinDBGrid1->actions().contains(action));
+    EXPECT_EQ(action->text(), QStringLiteral("依銀行入帳檔勾選…"));
+    EXPECT_FALSE(action->isEnabled()) << "browsing";
+    c().bsSkinDBGrid1->setFocus();
+    QTest::keyClick(c().bsSkinDBGrid1, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(ui.log.empty()) << ui.last();
+
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_TRUE(action->isEnabled());
+    importFile(writeExport("N2,3750,2024/04/28,\n"), [](StatementMatchWindow& dialog) {
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "T");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F8);
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file", "statement match"}));
+    EXPECT_FALSE(action->isEnabled()) << "saved, browsing again";
+    EXPECT_EQ(ws.scalar("select TOTAL_AMOUNT from NOTEBATCH_MASTER where MASTERBILLID = '202405010001'"), "2500");
+}
+
+} // namespace
