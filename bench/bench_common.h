@@ -8,19 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 namespace nb::bench {
 
-// The workstation made by `notebatch-setup DIR --scale N`, given as the
-// first argument. Points the client library and the definition lookup at it
-// before anything touches Firebird.
-inline fb::ConnectionDefinition openWorkstation(int argc, char** argv, std::string& dir)
+// The workstation made by `notebatch-setup DIR --scale N`. Points the
+// definition lookup at it, and the client library too when nothing has
+// touched Firebird yet (an engine root it has started with stays).
+inline fb::ConnectionDefinition useWorkstation(std::string& dir)
 {
-    if (argc < 2)
-        throw std::invalid_argument("usage: benchmark WORKSTATION_DIR");
-    dir = argv[1];
     if (dir.back() != '/')
         dir += '/';
     setenv("NOTEBATCH_DBX_DIR", dir.c_str(), 1);
@@ -31,6 +31,26 @@ inline fb::ConnectionDefinition openWorkstation(int argc, char** argv, std::stri
     // The raw yardstick opens the database too: with the programs' lock folder.
     fb::useLockFolderFor(definition.database);
     return definition;
+}
+
+// The workstation given as the first argument, before anything touches Firebird.
+inline fb::ConnectionDefinition openWorkstation(int argc, char** argv, std::string& dir)
+{
+    if (argc < 2)
+        throw std::invalid_argument("usage: benchmark WORKSTATION_DIR");
+    dir = argv[1];
+    return useWorkstation(dir);
+}
+
+// Resident memory of the process: the heap and the row chunks, which the
+// dataset maps directly and the allocator's statistics do not see.
+inline std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t sizePages = 0;
+    std::size_t residentPages = 0;
+    statm >> sizePages >> residentPages;
+    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 template <typename Work>

@@ -9,24 +9,6 @@
 #include "data/sql_provider.h"
 
 #include <malloc.h>
-#include <unistd.h>
-
-#include <fstream>
-
-namespace {
-
-// Resident memory of the process: the heap and the row chunks, which the
-// dataset maps directly and the allocator's statistics do not see.
-std::size_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t sizePages = 0;
-    std::size_t residentPages = 0;
-    statm >> sizePages >> residentPages;
-    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,9 +38,9 @@ int main(int argc, char** argv)
     headers.setProvider(&provider);
     headers.setCommandText(select);
     malloc_trim(0);
-    const std::size_t before = residentBytes();
+    const std::size_t before = bench::residentBytes();
     headers.open();
-    const double bytes = static_cast<double>(residentBytes() - before);
+    const double bytes = static_cast<double>(bench::residentBytes() - before);
 
     std::fprintf(stderr, "  %zu header rows\n", rows);
     bench::report("open_headers_ratio", ratio);

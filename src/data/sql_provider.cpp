@@ -3,6 +3,7 @@
 #include "data/firebird/database_error.h"
 #include "data/firebird/input_message.h"
 #include "data/firebird/statement_transaction.h"
+#include "platform/ascii_names.h"
 
 namespace nb {
 
@@ -91,6 +92,31 @@ void SqlProvider::fetchOnce(fb::Connection& connection, const std::string& comma
         throw;
     }
     transaction.complete({});
+}
+
+void SqlProvider::fetchWindow(const KeysetWindow& window, RowSink& sink)
+{
+    if (!isPlainIdentifier(window.table) || !isPlainIdentifier(window.keyField))
+        throw fb::DatabaseError("Cannot fetch rows of " + window.table + " by " + window.keyField);
+    const std::string& key = window.keyField;
+    std::string text = "select * from " + window.table;
+    std::vector<ProviderParam> params;
+    const char* joint = "\nwhere ";
+    if (!isNull(window.after)) {
+        text += joint + key + " > :AFTER_KEY";
+        params.push_back({"AFTER_KEY", window.after});
+        joint = " and ";
+    }
+    if (!isNull(window.through)) {
+        text += joint + key + " <= :THROUGH_KEY";
+        params.push_back({"THROUGH_KEY", window.through});
+    }
+    text += "\norder by " + key;
+    if (window.limit > 0) {
+        text += "\nrows :ROW_LIMIT";
+        params.push_back({"ROW_LIMIT", static_cast<std::int64_t>(window.limit)});
+    }
+    fetchWithParams(text, params, sink);
 }
 
 void SqlProvider::releaseStatements() noexcept

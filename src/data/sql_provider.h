@@ -23,6 +23,10 @@ public:
     void fetch(const std::string& commandText, RowSink& sink) override;
     void fetchWithParams(const std::string& commandText, const std::vector<ProviderParam>& params,
                          RowSink& sink) override;
+    // select * from the table, bounded and ordered by the key, the bounds
+    // and the limit bound as parameters; the table and key must be plain
+    // names.
+    void fetchWindow(const KeysetWindow& window, RowSink& sink) override;
 
 private:
     // `delivered` turns true once a row has gone to the sink.

@@ -1,6 +1,7 @@
 #include "forms/search_dialog.h"
 
 #include "forms/user_interface.h"
+#include "platform/ascii_names.h"
 #include "platform/ini_file.h"
 #include "platform/silent_abort.h"
 
@@ -12,16 +13,6 @@
 namespace nb {
 
 namespace {
-
-bool isIdentifier(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (char c : name)
-        if (!(c == '_' || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
 
 std::vector<Field*> shownFields(const DataSet* dataSet)
 {
@@ -123,7 +114,7 @@ void SearchDialog::SpeedButton1Click()
     if (comboIndex < 0 || comboIndex >= static_cast<int>(ComboBox2.size()))
         throw std::out_of_range("List index out of bounds (" + std::to_string(comboIndex) + ")");
     const std::string& field = ComboBox2[static_cast<std::size_t>(comboIndex)];
-    if (!isIdentifier(TableName) || !isIdentifier(field))
+    if (!isPlainIdentifier(TableName) || !isPlainIdentifier(field))
         throw std::invalid_argument("Cannot search " + TableName + "." + field);
 
     CDS_Query.close();

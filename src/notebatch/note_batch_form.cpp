@@ -20,6 +20,7 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , SQLConnection1(kConnectionName)
     , SQLConnection2(kConnectionName)
     , browseProvider(SQLConnection1)
+    , headerProvider(SQLConnection1)
     , holdersProvider(SQLConnection2)
     , SQLQuery1(SQLConnection1, "SQLQuery1")
     , SQL_DepName(SQLConnection1, "SQL_DepName")
@@ -52,8 +53,17 @@ NoteBatchForm::~NoteBatchForm() = default;
 
 void NoteBatchForm::buildLayout()
 {
-    CDS_NoteBatchMaster.setProvider(&browseProvider);
-    CDS_NoteBatchMaster.setCommandText("select * from NOTEBATCH_MASTER\norder by MASTERBILLID");
+    // The headers in number order, a packet at a time: the window opens as
+    // fast on a long history as on a short one, and holds memory for what
+    // the clerk has reached. Between packets nothing stays open: each is read
+    // in the connection's read-only read-committed reading transaction, which
+    // holds back no garbage collection however long the window stays open.
+    // What the clerk may see: a document another workstation stores after
+    // the window opened shows once the window reaches its place in number
+    // order (where reading every header at open showed it only after 更新);
+    // one whose place the window has passed still shows only after 更新.
+    CDS_NoteBatchMaster.setProvider(&headerProvider);
+    CDS_NoteBatchMaster.setPackets({"NOTEBATCH_MASTER", "MASTERBILLID", settings_.readPacketRecords()});
     CDS_NoteBatchMaster.afterOpen = [this](DataSet& ds) { CDS_NoteBatchMasterAfterOpen(ds); };
     CDS_NoteBatchMaster.afterScroll = [this](DataSet& ds) { CDS_NoteBatchMasterAfterScroll(ds); };
     CDS_NoteBatchMaster.afterRefresh = [this](DataSet& ds) { CDS_NoteBatchMasterAfterRefresh(ds); };

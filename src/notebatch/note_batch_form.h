@@ -152,6 +152,8 @@ public:
     fb::Connection SQLConnection1;
     fb::Connection SQLConnection2;
     SqlProvider browseProvider;
+    // The header packets, on a statement of their own beside the lines'.
+    SqlProvider headerProvider;
     // Which documents hold the candidates, asked beside their reading.
     SqlProvider holdersProvider;
     fb::Query SQLQuery1;

@@ -50,6 +50,13 @@ std::string WorkstationSettings::readUserId() const
     return IniFile(hostDir_ + "Vantrel.ini").readString("privite", "USERID");
 }
 
+std::size_t WorkstationSettings::readPacketRecords() const
+{
+    const int rows = IniFile(hostDir_ + "Vantrel.ini")
+                         .readInteger(formName_, "PacketRecords", static_cast<int>(kDefaultPacketRecords));
+    return rows >= 1 ? static_cast<std::size_t>(rows) : kDefaultPacketRecords;
+}
+
 void WorkstationSettings::readWorkstation(DataSet& record, UserContext& context) const
 {
     loadDataPacketInto(record, hostDir_ + "Vantrel.dat");

@@ -30,6 +30,11 @@ public:
 
     // Vantrel.ini, section "privite", key "USERID"; empty when missing.
     std::string readUserId() const;
+    // How many document headers the window fetches at a time: Vantrel.ini,
+    // the form's section, key "PacketRecords"; a key that is missing or not
+    // a whole number of at least 1 keeps the default.
+    std::size_t readPacketRecords() const;
+    static constexpr std::size_t kDefaultPacketRecords = 200;
     // Loads Vantrel.dat into `record` and takes DEP_NO, then ACC_LINK, of its
     // first record into the context (empty when it has none). A missing file
     // or field raises, leaving what was not read yet as it was.

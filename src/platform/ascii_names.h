@@ -20,6 +20,15 @@ constexpr bool sameName(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
+// A name that stands in SQL text as it is: ASCII letters, digits, "_" and
+// "$", nothing that could quote, comment or end a statement.
+constexpr bool isPlainIdentifier(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c == '_' || c == '$' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
 // The name as its lower-case key, for looking names up by sameName's rule.
 inline std::string loweredName(std::string_view name)
 {

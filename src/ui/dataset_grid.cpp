@@ -18,6 +18,7 @@ DataSetGrid::DataSetGrid(DataSetTableModel& model, UserInterface& ui, std::strin
     : QTableView(parent), model_(model), ui_(ui), markField_(std::move(markField))
 {
     setModel(&model_);
+    model_.reportErrorsTo(ui_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -109,6 +110,10 @@ void DataSetGrid::keyPressEvent(QKeyEvent* event)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && markColumn() >= 0)
         stepToMark(1);
+    // Ctrl+End goes to the last of every row, not of those fetched so far.
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier) && model_.dataSet()
+        && model_.dataSet()->active())
+        runGuarded(ui_, [&] { model_.dataSet()->fetchAll(); });
     QTableView::keyPressEvent(event);
 }
 

@@ -1,6 +1,9 @@
 #include "ui/dataset_table_model.h"
 
 #include "data/dataset/dataset.h"
+#include "forms/user_interface.h"
+
+#include <QScopedValueRollback>
 
 #include <QColor>
 #include <QGuiApplication>
@@ -86,7 +89,7 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
     const Field* field = fieldAt(index.column());
     // A view may paint between a change of the rows and its notification
     // (controls suspended while a rule walks the set): read nothing then.
-    if (!ds || !field || !ds->active() || static_cast<std::size_t>(index.row()) >= ds->recordCount())
+    if (!ds || !field || !ds->active() || static_cast<std::size_t>(index.row()) >= ds->loadedRecordCount())
         return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
@@ -141,16 +144,52 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    const DataSet* ds = dataSet();
+    if (parent.isValid() || !ds || !ds->active() || ds != resolvedFor_)
+        return false;
+    return datasetRows() > rows_ || (!ds->allRowsFetched() && !fetchFailed_);
+}
+
+void DataSetTableModel::fetchMore(const QModelIndex& parent)
+{
+    // A listener of the insertion below may ask again before it is over.
+    if (fetching_ || !canFetchMore(parent))
+        return;
+    const QScopedValueRollback fetching(fetching_, true);
+    if (datasetRows() <= rows_) {
+        DataSet* ds = dataSet();
+        // Called by the view, where an exception must not go.
+        try {
+            ds->fetchNextPacket();
+        } catch (const std::exception& e) {
+            fetchFailed_ = true;
+            if (ui_)
+                ui_->showError(e.what());
+        } catch (...) {
+            fetchFailed_ = true;
+        }
+    }
+    const int rows = datasetRows();
+    if (rows <= rows_)
+        return;
+    // The new rows come after the last one shown: the view keeps its place.
+    beginInsertRows({}, rows_, rows - 1);
+    rows_ = rows;
+    endInsertRows();
+}
+
 int DataSetTableModel::datasetRows() const
 {
     const DataSet* ds = dataSet();
-    return ds && ds->active() ? static_cast<int>(ds->recordCount()) : 0;
+    return ds && ds->active() ? static_cast<int>(ds->loadedRecordCount()) : 0;
 }
 
 int DataSetTableModel::currentRow() const
 {
     const DataSet* ds = dataSet();
-    if (!ds || !ds->active() || ds->recordCount() == 0)
+    if (!ds || !ds->active() || ds->loadedRecordCount() == 0)
         return -1;
     return static_cast<int>(ds->currentRow());
 }
@@ -194,6 +233,7 @@ std::vector<int> DataSetTableModel::fieldIndexesIn(const DataSet* ds, const std:
 
 void DataSetTableModel::rowsOrCursorChanged()
 {
+    fetchFailed_ = false;
     const DataSet* ds = dataSet();
     const int rows = datasetRows();
     std::vector<GridColumn> columns = columnsFor(ds);

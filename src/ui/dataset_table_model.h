@@ -12,6 +12,7 @@
 namespace nb {
 class DataSet;
 class Field;
+class UserInterface;
 } // namespace nb
 
 namespace nb::ui {
@@ -42,6 +43,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A view scrolled to the last row shown asks for more: the rows the
+    // dataset holds beyond those, else its next packet.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Where a packet cannot be fetched, the error box says why; no further
+    // packet is offered until the dataset's rows change.
+    void reportErrorsTo(UserInterface& ui) { ui_ = &ui; }
 
     const GridColumn& column(int column) const { return columns_.at(static_cast<std::size_t>(column)); }
     // The column showing that field, or -1.
@@ -84,6 +92,9 @@ private:
     const DataSet* resolvedFor_ = nullptr;
     int rows_ = 0;
     int announcedRow_ = -1;
+    UserInterface* ui_ = nullptr;
+    bool fetchFailed_ = false;
+    bool fetching_ = false;
     Subscription dataChange_;
     Subscription stateChange_;
     RowLock rowLock_;

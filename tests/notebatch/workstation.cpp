@@ -68,6 +68,11 @@ void Workstation::writeRights(std::vector<int> rights, const std::string& formNa
     writeDataPacket(dir() + "Power.dat", packet);
 }
 
+void Workstation::setPacketRecords(int rows)
+{
+    IniFile(dir() + "Vantrel.ini").writeInteger("FormNoteBatch", "PacketRecords", rows);
+}
+
 void Workstation::writeWorkstationRecord(const std::string& depNo, const std::string& accLink)
 {
     DataPacket packet;

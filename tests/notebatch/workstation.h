@@ -51,6 +51,8 @@ public:
     void refuse(const std::string& table, const std::string& event, const std::string& condition);
 
     void writeRights(std::vector<int> rights, const std::string& formName = "FormNoteBatch");
+    // How many document headers the window fetches at a time.
+    void setPacketRecords(int rows);
     void writeWorkstationRecord(const std::string& depNo, const std::string& accLink);
     void writeFile(const std::string& name, const std::string& text);
     std::string readFile(const std::string& name) const;

@@ -18,7 +18,8 @@ EnvironmentLookup environmentOf(std::map<std::string, std::string> variables)
 TEST(SetupOptions, ReadsEveryOptionInBothSpellings)
 {
     const SetupOptions o = parseOptions({"--demo", "ws", "--scale", "100", "--database=localhost:/data/x.fdb",
-                                         "--create-database", "--user", "CLERK", "--password=pw", "--force", "--bench-notes", "0"},
+                                         "--create-database", "--user", "CLERK", "--password=pw", "--force", "--bench-notes", "0",
+                                         "--headers-only"},
                                         environmentOf({}));
     EXPECT_EQ(o.folder, "ws");
     EXPECT_TRUE(o.demo);
@@ -29,6 +30,7 @@ TEST(SetupOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_TRUE(o.force);
     EXPECT_TRUE(o.createDatabase);
     EXPECT_EQ(o.benchNotes, 0);
+    EXPECT_TRUE(o.headersOnly);
 }
 
 TEST(SetupOptions, CredentialsFallBackToTheEnvironmentButOnlyAGivenPasswordIsKept)
@@ -111,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedLine{{"ws", "--scale", "12x"}, "not '12x'"},
                     RejectedLine{{"ws", "--bench-notes", "-1"}, "--bench-notes needs a whole number"},
                     RejectedLine{{"ws", "--bogus"}, "unknown option --bogus"},
+                    RejectedLine{{"ws", "--headers-only"}, "--headers-only goes with --scale"},
                     RejectedLine{{"ws", "--demo=yes"}, "--demo takes no value"},
                     RejectedLine{{"ws", "--database="}, "--database needs a connection string"},
                     RejectedLine{{"ws", "other"}, "only one workstation folder"},

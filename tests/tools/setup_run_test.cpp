@@ -246,6 +246,20 @@ TEST(BenchWorkstation, ScaleGivesTenLinesPerDocumentAndTheCandidatesOfBench)
     EXPECT_EQ(scalar(*db, "select sum(LAST_ID - 1) from TEMP_NOTEBATCHID"), 50);
 }
 
+TEST(BenchWorkstation, HeadersOnlyMakesDocumentsWithoutLines)
+{
+    test::TempDir scratch;
+    const fs::path folder = scratch.path() / "bench";
+    const RunResult run = runProgram(folder.string() + " --scale 30 --headers-only --bench-notes 0", scratch);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "30 documents without lines")) << run.out;
+
+    const auto db = openWorkstationDatabase(folder);
+    EXPECT_EQ(scalar(*db, "select count(*) from NOTEBATCH_MASTER where TOTAL_COUNT = 0 and TOTAL_AMOUNT = 0"), 30);
+    EXPECT_EQ(scalar(*db, "select count(*) from NOTEBATCH_SUB"), 0);
+    EXPECT_EQ(scalar(*db, "select sum(LAST_ID - 1) from TEMP_NOTEBATCHID"), 30);
+}
+
 TEST(SetupRefusal, AFolderWithADatabaseIsReplacedOnlyWithForce)
 {
     test::TempDir scratch;

@@ -1,6 +1,8 @@
 #include "ui/dataset_table_model.h"
 
+#include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/fake_provider.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -123,3 +125,44 @@ TEST_F(DataSetTableModelTest, AutomaticColumnsFollowTheDatasetShownAndItsLabels)
 }
 
 } // namespace
+
+TEST(DataSetTableModelPackets, AViewAtTheEndFetchesTheNextPacketAsInsertedRows)
+{
+    test::FakeProvider provider;
+    provider.columnNames = {"ID", "NAME"};
+    for (int i = 10; i < 30; ++i)
+        provider.rows.push_back({"L" + std::to_string(i), std::string("name")});
+    DataSet lines("CDS_Lines", lineFields());
+    lines.setProvider(&provider);
+    lines.setPackets({"LINES", "ID", 2});
+    lines.open();
+    DataSource source(&lines);
+    DataSetTableModel model(source);
+    // The tester asks for more, as a view does.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    test::ScriptedUi ui;
+    model.reportErrorsTo(ui);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    const int shown = model.rowCount();
+    ASSERT_LT(shown, 16);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), shown + 2);
+    EXPECT_EQ(model.index(shown + 1, 0).data().toString(), QString::fromStdString("L" + std::to_string(11 + shown)));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(reset.count(), 0) << "the view keeps its place";
+    EXPECT_EQ(lines.recNo(), 1);
+
+    provider.failWindows = true;
+    model.fetchMore({});
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"error: the database is not reachable"}));
+    EXPECT_FALSE(model.canFetchMore({})) << "asked again, the view would show the error again";
+    provider.failWindows = false;
+    lines.next();
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 20) << "once the rows change, more is offered again";
+    EXPECT_EQ(ui.log.size(), 1u);
+}

@@ -220,9 +220,10 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
         std::vector<Value> row(12);
         for (std::int64_t d = 0; d < plan.documents; ++d) {
             checkpointNow(plan, d);
+            const std::int64_t lines = plan.lines ? kBenchLinesPerDocument : 0;
             double total = 0;
             const DocumentSlot slot = layout.slot(d);
-            for (std::int64_t k = 0; k < kBenchLinesPerDocument; ++k)
+            for (std::int64_t k = 0; k < lines; ++k)
                 total += cashedNote(d, k, plan.candidateNotes, slot.date).amount;
             row[0] = documentNumber(slot.date, slot.sequence);
             row[1] = dateText(slot.date);
@@ -230,7 +231,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
             row[3] = std::string(kDocumentAccountNo);
             row[4] = std::string(kBenchBankName);
             row[5] = std::string(kWorkstationUserId);
-            row[6] = kBenchLinesPerDocument;
+            row[6] = lines;
             row[7] = total;
             row[8] = total;
             row[9] = std::string("benchmark");
@@ -241,7 +242,7 @@ void writeDocuments(fb::Connection& connection, const BenchPlan& plan, std::ostr
         insert.finish();
         timer.done(insert.rowCount());
     }
-    {
+    if (plan.lines) {
         TableTimer timer(timing, "NOTEBATCH_SUB");
         BulkInserter insert(connection, "NOTEBATCH_SUB",
                             {"MASTERBILLID", "CHK_ID", "CUST_ID", "CUST_NAME", "EXPDATE", "ADVDATE", "AMOUNT",
@@ -395,6 +396,9 @@ void writeBenchData(fb::Connection& connection, const BenchPlan& plan, std::ostr
     writeAccounts(connection);
     writeNotes(connection, plan, timing);
     writeDocuments(connection, plan, timing);
+    // Documents without lines cash no notes and have no vouchers.
+    if (!plan.lines)
+        return;
     writeCashedNotes(connection, plan, timing);
     writeVouchers(connection, plan, timing);
 }

@@ -29,14 +29,17 @@ struct BenchPlan {
     std::int64_t candidateNotes = 10000;
     // Called every few thousand rows; raises to stop.
     std::function<void()> checkpoint;
+    // Without: the documents have no lines, and totals of none.
+    bool lines = true;
 };
 
 // Benchmark documents of ten ticked lines each, numbered per date over a
 // span of dates, with their counter rows, the notes they cash and, for every
-// tenth, its voucher as the voucher builder writes it: books that agree. The
-// account BENCH with its candidate notes plus a few notes the candidate
-// query must leave out (due after the cashing date, or of another note
-// type). Deterministic.
+// tenth, its voucher as the voucher builder writes it: books that agree; or,
+// without lines, the documents and their counter rows alone. The account
+// BENCH with its candidate notes plus a few notes the candidate query must
+// leave out (due after the cashing date, or of another note type).
+// Deterministic.
 // Prints rows and seconds per table to the timing stream.
 void writeBenchData(fb::Connection& connection, const BenchPlan& plan, std::ostream& timing);
 

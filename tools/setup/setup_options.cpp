@@ -73,6 +73,8 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
             options.createDatabase = flag();
         else if (name == "--scale")
             options.scale = parseCount(name, value(), 1);
+        else if (name == "--headers-only")
+            options.headersOnly = flag();
         else if (name == "--bench-notes")
             options.benchNotes = parseCount(name, value(), 0);
         else if (name == "--database") {
@@ -109,6 +111,8 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
         && (options.demo || options.scale || options.force || options.createDatabase || !options.database.empty()))
         throw UsageError(onExisting[0] + " works on the database of the workstation DIR as it is: it takes none "
                          "of --demo, --scale, --force, --database, --create-database");
+    if (options.headersOnly && !options.scale)
+        throw UsageError("--headers-only goes with --scale");
     if (options.replace && options.restoreFile.empty())
         throw UsageError("--replace goes with --restore FILE");
     if (!options.createsDatabase() && (options.demo || options.scale))
@@ -133,7 +137,7 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
 std::string usageText()
 {
     return "usage: notebatch-setup DIR [--demo] [--scale N] [--database CONNECTION [--create-database]]\n"
-           "                       [--user U] [--password P] [--force] [--bench-notes N]\n"
+           "                       [--user U] [--password P] [--force] [--bench-notes N] [--headers-only]\n"
            "       notebatch-setup DIR --upgrade-database [--user U] [--password P]\n"
            "       notebatch-setup DIR --backup FILE [--user U] [--password P]\n"
            "       notebatch-setup DIR --restore FILE [--replace] [--user U] [--password P]\n"
@@ -153,6 +157,7 @@ std::string usageText()
            "  --scale N          add N benchmark documents of 10 lines each and the\n"
            "                     benchmark account BENCH with its candidate notes\n"
            "  --bench-notes N    candidate notes of BENCH (default 10000)\n"
+           "  --headers-only     the benchmark documents without lines or totals\n"
            "  --user U           database user (default ISC_USER, else SYSDBA)\n"
            "  --password P       database password, kept in the definition file, which is\n"
            "                     then readable by its owner only; better: ISC_PASSWORD in\n"

@@ -23,6 +23,9 @@ struct SetupOptions {
     std::optional<std::int64_t> scale;
     // Candidate notes of the benchmark account; smaller values keep tests quick.
     std::int64_t benchNotes = 10000;
+    // Benchmark documents without their lines: a long history made quickly
+    // for the benchmarks that read headers only.
+    bool headersOnly = false;
     // Firebird connection string; empty means the embedded file in the folder.
     std::string database;
     // Make the database named by --database rather than attach to it.

@@ -121,7 +121,7 @@ void loadDatabase(const SetupOptions& options, const std::string& connectionStri
         loaded.statements = makeDemoStatements(demo, day);
     }
     if (options.scale)
-        writeBenchData(connection, {*options.scale, options.benchNotes, checkpoint}, err);
+        writeBenchData(connection, {*options.scale, options.benchNotes, checkpoint, !options.headersOnly}, err);
 }
 
 Loaded createDatabase(const SetupOptions& options, const std::string& connectionString, bool localFile,
@@ -264,8 +264,10 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         out << "\n";
     }
     if (options.scale)
-        out << "Benchmark data: " << *options.scale << " documents of " << kBenchLinesPerDocument
-            << " lines, account " << kBenchAccountId << " with " << options.benchNotes
+        out << "Benchmark data: " << *options.scale << " documents "
+            << (options.headersOnly ? std::string("without lines")
+                                    : "of " + std::to_string(kBenchLinesPerDocument) + " lines")
+            << ", account " << kBenchAccountId << " with " << options.benchNotes
             << " candidate notes for the cashing date " << dateText(benchCashingDate()) << ".\n";
 
     const fs::path host = folder / "notebatch";

@@ -73,21 +73,11 @@ void DataSet::setParam(const std::string& name, Value value)
 
 // ------------------------------------------------------------- lifecycle
 
-detail::RowSet DataSet::fetchRows()
-{
-    if (!provider_)
-        fail("Missing data provider or data packet");
-    const std::vector<FieldDef> defs = fieldDefs();
-    detail::FetchSink sink(layout_, defs, nextRowId_);
-    provider_->fetchWithParams(commandText_, params_, sink);
-    return sink.takeRows();
-}
-
 void DataSet::open()
 {
     if (active())
         return;
-    startBrowsing(fetchRows());
+    startBrowsing(fetchFirstRows(0));
 }
 
 void DataSet::createDataSet()
@@ -96,10 +86,9 @@ void DataSet::createDataSet()
     startBrowsing({});
 }
 
-void DataSet::startBrowsing(detail::RowSet fetched)
+void DataSet::startBrowsing(FirstRows fetched)
 {
-    rows_ = std::move(fetched.rows);
-    arena_ = std::move(fetched.arena);
+    takeFirstRows(std::move(fetched));
     cursor_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -119,7 +108,7 @@ void DataSet::close()
         return;
     editBuffer_.clear();
     modified_ = false;
-    dropAllRows();
+    takeFirstRows({});
     cursor_ = 0;
     bof_ = eof_ = false;
     changeCount_ = 0;
@@ -134,12 +123,12 @@ void DataSet::refresh()
     finishPendingEdit();
     if (changeCount_ > 0)
         fail("Must apply updates before refreshing data");
-    detail::RowSet fetched = fetchRows();
+    // One row past the cursor's tells whether the cursor's is the last.
+    FirstRows fetched = fetchFirstRows(cursor_ + 2);
 
     const bool wasFirst = bof_;
     const bool wasLast = eof_;
-    rows_ = std::move(fetched.rows);
-    arena_ = std::move(fetched.arena);
+    takeFirstRows(std::move(fetched));
     invalidateCalcCache();
     if (rows_.empty()) {
         cursor_ = 0;
@@ -165,20 +154,24 @@ bool DataSet::refreshRecord(const std::string& commandText, const std::vector<Pr
     if (!provider_)
         fail("Missing data provider or data packet");
     const std::vector<FieldDef> defs = fieldDefs();
-    detail::FetchSink sink(layout_, defs, nextRowId_);
+    detail::RowSet fetched;
+    detail::FetchSink sink(layout_, defs, nextRowId_, fetched.arena);
     provider_->fetchWithParams(commandText, params, sink);
-    const detail::RowSet fetched = sink.takeRows();
+    fetched.rows = sink.takeRows();
     if (fetched.rows.size() > 1)
         fail("The command text selects more than the current record");
 
-    invalidateCalcCache();
     if (fetched.rows.empty()) {
+        // The one after it becomes current, though it may not be fetched yet.
+        fetchUntil(cursor_ + 2);
+        invalidateCalcCache();
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cursor_));
         cursor_ = rows_.empty() ? 0 : std::min(cursor_, rows_.size() - 1);
         bof_ = eof_ = rows_.empty();
         scrolled();
         return false;
     }
+    invalidateCalcCache();
     // Copied into this set's own memory under the record's id, so that
     // bookmarks of it stay good.
     detail::RowBuilder builder(layout_);
@@ -201,6 +194,8 @@ void DataSet::appendRecords(std::span<const std::vector<Value>> rows)
         fail("Dataset not in browse mode");
     if (rows.empty())
         return;
+    // After the last row: every row first.
+    fetchRest();
     const bool wasEmpty = rows_.empty();
     rows_.reserve(rows_.size() + rows.size());
     detail::RowBuilder builder(layout_);
@@ -227,13 +222,6 @@ void DataSet::appendRecords(std::span<const std::vector<Value>> rows)
     }
     invalidateCalcCache();
     notifyDataChange(nullptr);
-}
-
-void DataSet::dropAllRows()
-{
-    rows_.clear();
-    rows_.shrink_to_fit();
-    arena_.clear();
 }
 
 // --------------------------------------------------------------- reading

@@ -59,19 +59,42 @@ public:
     void clearParams() { params_.clear(); }
     const std::vector<ProviderParam>& params() const { return params_; }
 
-    // Reads every row of the command text. Columns meet non-calculated
-    // fields by name without regard to case; other columns are ignored,
-    // fields without a column read null. Cursor on the first row, bof set;
-    // afterOpen runs, then afterScroll when there are rows. A failed fetch
-    // leaves the set closed.
+    // Fetching in packets: the rows come as keyset windows over a unique,
+    // indexed key of one table, in key order, and the command text is not
+    // used. The first `packetRows` rows come when the set opens, more when
+    // the cursor or a view reaches the end of what is held, the rest when an
+    // operation needs every row; 0 fetches every row at open. Set while closed.
+    struct Packets {
+        std::string table;
+        std::string keyField;
+        std::size_t packetRows = 0;
+    };
+    void setPackets(Packets packets);
+    // Every row of the source is held; always so for a set not in packets.
+    bool allRowsFetched() const { return allFetched_; }
+    // Fetches the next packet, for a view scrolled to the end of what is
+    // held; true when rows came. No data change goes out: the rows, the
+    // cursor and the record held are as they were, and the view that asked
+    // shows the new rows itself.
+    bool fetchNextPacket();
+    // Fetches every row not held yet, in one statement; views hear of them
+    // as a data change.
+    void fetchAll();
+
+    // Reads the rows of the command text, or the first packet. Columns meet
+    // non-calculated fields by name without regard to case; other columns
+    // are ignored, fields without a column read null. Cursor on the first
+    // row, bof set; afterOpen runs, then afterScroll when there are rows. A
+    // failed fetch leaves the set closed.
     void open();
     // Opens with no rows and no provider (sets built in memory).
     void createDataSet();
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
-    // Refetches every row and returns to the same row position (clamped);
-    // refused while the change log holds anything. No scroll event; bof and
-    // eof stay only where they still hold; afterRefresh runs.
+    // Refetches the rows up to the cursor's and returns to the same row
+    // position (clamped); refused while the change log holds anything. No
+    // scroll event; bof and eof stay only where they still hold;
+    // afterRefresh runs.
     void refresh();
     // Reads the current record alone again, with a command text that selects
     // just that record (its key bound in params); browse state only. A
@@ -81,9 +104,10 @@ public:
     // The changes logged so far were written to the source by other means:
     // they no longer keep refresh from reading it again.
     void mergeChangeLog() { changeCount_ = 0; }
-    // Adds a row at the end as if the source had delivered it: no events,
-    // not logged, the cursor stays. Values in field order; calculated
-    // fields' entries are ignored, missing ones are null.
+    // Adds a row after the last one (a set in packets fetches the rest
+    // first) as if the source had delivered it: no events, not logged, the
+    // cursor stays. Values in field order; calculated fields' entries are
+    // ignored, missing ones are null.
     void appendRecord(const std::vector<Value>& values);
     // The same for many rows, with one change notice at the end.
     void appendRecords(std::span<const std::vector<Value>> rows);
@@ -110,8 +134,11 @@ public:
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
     bool isEmpty() const { return rows_.empty(); }
-    // A record being inserted counts as a row until it is cancelled.
-    std::size_t recordCount() const { return rows_.size(); }
+    // Every row, a record being inserted included until it is cancelled. A
+    // count needs them all: a set in packets fetches the rest first.
+    std::size_t recordCount() const;
+    // The rows held in memory, which views show without fetching more.
+    std::size_t loadedRecordCount() const { return rows_.size(); }
     // 1-based position of the current record; during onCalcFields the
     // position of the record being calculated; 0 when there is no record.
     int recNo() const;
@@ -190,9 +217,22 @@ private:
     bool editing() const;
     std::vector<FieldDef> fieldDefs() const;
 
-    detail::RowSet fetchRows();
-    void startBrowsing(detail::RowSet fetched);
-    void dropAllRows();
+    // What a fetch from the first row brought: the rows, whether they are
+    // all the source has, and the key of the last one.
+    struct FirstRows {
+        detail::RowSet set;
+        bool complete = true;
+        Value lastKey;
+    };
+    FirstRows fetchFirstRows(std::size_t atLeast);
+    void takeFirstRows(FirstRows fetched);
+    void startBrowsing(FirstRows fetched);
+    std::size_t appendWindow(const Value& through, std::size_t limit);
+    bool fetchUntil(std::size_t rowCount);
+    bool fetchRest();
+    bool fetchThroughKey(const Field& field, const Value& wanted);
+    void rememberPostedKey(const Value& keyBefore);
+    Value keyOf(const detail::PackedRow& row) const;
     void finishPendingEdit();
     void startNewRecord(std::size_t position);
     void dropNewRecord();
@@ -212,6 +252,15 @@ private:
     Provider* provider_ = nullptr;
     std::string commandText_;
     std::vector<ProviderParam> params_;
+    std::optional<Packets> packets_;
+    std::size_t keySlot_ = detail::RowLayout::npos;
+    bool allFetched_ = true;
+    // Where the next packet starts: the key of the last row fetched.
+    Value lastFetchedKey_;
+    // Keys this set posted while rows after them were still unread: a packet
+    // that brings one of them again is bringing the stored copy of a row
+    // held already.
+    std::vector<Value> postedKeys_;
 
     DataSetState state_ = DataSetState::Inactive;
     bool readOnly_ = false;

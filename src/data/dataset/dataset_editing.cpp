@@ -3,6 +3,7 @@
 #include "data/dataset/field_value.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace nb {
@@ -23,6 +24,8 @@ void DataSet::last()
 {
     checkActive();
     finishPendingEdit();
+    // The last row is the last of every row.
+    fetchRest();
     cursor_ = rows_.empty() ? 0 : rows_.size() - 1;
     eof_ = true;
     bof_ = rows_.empty();
@@ -46,6 +49,9 @@ void DataSet::moveBy(int distance)
     // At an end, a move further that way is no move at all: no event runs.
     if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_) || rows_.empty())
         return;
+    // Packets up to the row wanted, or to the end of the source.
+    if (distance > 0)
+        fetchUntil(cursor_ + static_cast<std::size_t>(distance) + 1);
     bof_ = eof_ = false;
     if (distance > 0) {
         const std::size_t room = rows_.size() - 1 - cursor_;
@@ -72,17 +78,32 @@ bool DataSet::locate(std::string_view fieldName, const Value& value)
     unlimited.size = 0;
     const Value wanted = detail::toFieldValue(unlimited, value);
     const std::size_t slot = layout_.slotOfField[field.index()];
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        const bool match = slot == detail::RowLayout::npos ? valueAt(row, field.index()) == wanted
-                                                           : storedEquals(row, slot, wanted);
-        if (match) {
-            cursor_ = row;
-            bof_ = eof_ = false;
-            scrolled();
-            return true;
+    const auto firstMatch = [&](std::size_t from) -> std::optional<std::size_t> {
+        for (std::size_t row = from; row < rows_.size(); ++row)
+            if (slot == detail::RowLayout::npos ? valueAt(row, field.index()) == wanted
+                                                : storedEquals(row, slot, wanted))
+                return row;
+        return std::nullopt;
+    };
+    std::optional<std::size_t> found = firstMatch(0);
+    if (!found && !allFetched_) {
+        // A locate looks through every row that might match: the rest of the
+        // set, or by its key only the rows up to the key wanted.
+        const std::size_t unread = rows_.size();
+        if (!fetchThroughKey(field, wanted))
+            return false;
+        found = firstMatch(unread);
+        if (!found) {
+            notifyDataChange(nullptr);
+            return false;
         }
     }
-    return false;
+    if (!found)
+        return false;
+    cursor_ = *found;
+    bof_ = eof_ = false;
+    scrolled();
+    return true;
 }
 
 bool DataSet::storedEquals(std::size_t row, std::size_t slot, const Value& wanted) const
@@ -143,6 +164,8 @@ void DataSet::append()
     checkActive();
     checkCanModify();
     finishPendingEdit();
+    // After the last row: every row first.
+    fetchRest();
     startNewRecord(rows_.size());
 }
 
@@ -217,8 +240,11 @@ void DataSet::post()
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (const std::size_t slot = layout_.slotOfField[i]; slot != detail::RowLayout::npos)
             builder.set(slot, editBuffer_[i]);
-    const std::uint32_t id = state_ == DataSetState::Insert ? pendingRowId_ : rows_[cursor_].id();
+    const bool inserting = state_ == DataSetState::Insert;
+    const std::uint32_t id = inserting ? pendingRowId_ : rows_[cursor_].id();
+    const Value keyBefore = inserting || allFetched_ ? Value{} : keyOf(rows_[cursor_]);
     rows_[cursor_] = builder.build(id, arena_);
+    rememberPostedKey(keyBefore);
 
     ++changeCount_;
     editBuffer_.clear();
@@ -262,6 +288,8 @@ void DataSet::remove()
     if (rows_.empty())
         fail("Cannot perform this operation on an empty dataset");
     checkCanModify();
+    // The one after it becomes current, though it may not be fetched yet.
+    fetchUntil(cursor_ + 2);
     if (beforeDelete)
         beforeDelete(*this);
     if (state_ == DataSetState::Insert || rows_.empty())
@@ -289,7 +317,8 @@ void DataSet::emptyDataSet()
     if (rows_.empty())
         return;
     changeCount_ += rows_.size();
-    dropAllRows();
+    // The rows not fetched yet go too.
+    takeFirstRows({});
     cursor_ = 0;
     bof_ = eof_ = true;
     invalidateCalcCache();

@@ -6,8 +6,9 @@
 
 namespace nb::detail {
 
-FetchSink::FetchSink(const RowLayout& layout, const std::vector<FieldDef>& defs, std::uint32_t& nextRowId)
-    : layout_(layout), defs_(defs), nextRowId_(nextRowId), builder_(layout)
+FetchSink::FetchSink(const RowLayout& layout, const std::vector<FieldDef>& defs, std::uint32_t& nextRowId,
+                     RowArena& arena)
+    : layout_(layout), defs_(defs), nextRowId_(nextRowId), builder_(layout), arena_(arena)
 {
     for (std::size_t field = 0; field < defs.size(); ++field)
         if (layout.slotOfField[field] != RowLayout::npos)
@@ -73,7 +74,7 @@ void FetchSink::setFloat(std::size_t column, double value)
 
 void FetchSink::endRow()
 {
-    result_.rows.push_back(builder_.build(nextRowId_++, result_.arena));
+    rows_.push_back(builder_.build(nextRowId_++, arena_));
 }
 
 } // namespace nb::detail

@@ -10,12 +10,14 @@
 
 namespace nb::detail {
 
-// Packs the rows of one fetch as they stream in. Columns are matched to the
-// dataset's stored fields by name without regard to case; columns without a
-// field are skipped, fields without a column stay null.
+// Packs the rows of one fetch as they stream in, into the arena given: a new
+// one for a set read afresh, the set's own for a packet added to it. Columns
+// are matched to the dataset's stored fields by name without regard to case;
+// columns without a field are skipped, fields without a column stay null.
 class FetchSink final : public RowSink {
 public:
-    FetchSink(const RowLayout& layout, const std::vector<FieldDef>& defs, std::uint32_t& nextRowId);
+    FetchSink(const RowLayout& layout, const std::vector<FieldDef>& defs, std::uint32_t& nextRowId,
+              RowArena& arena);
 
     void columns(const std::vector<std::string>& names) override;
     void beginRow() override;
@@ -25,7 +27,7 @@ public:
     void setFloat(std::size_t column, double value) override;
     void endRow() override;
 
-    RowSet takeRows() { return std::move(result_); }
+    std::vector<PackedRow> takeRows() { return std::move(rows_); }
 
 private:
     std::size_t slotOf(std::size_t column) const
@@ -39,7 +41,8 @@ private:
     std::vector<std::size_t> slotOfColumn_;
     std::vector<std::size_t> fieldOfSlot_;
     RowBuilder builder_;
-    RowSet result_;
+    RowArena& arena_;
+    std::vector<PackedRow> rows_;
 };
 
 using nb::sameName;

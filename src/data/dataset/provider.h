@@ -2,6 +2,7 @@
 
 #include "data/value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,18 @@ struct ProviderParam {
     Value value;
 };
 
+// One keyset window of a table's rows in the order of a unique, indexed key:
+// the rows whose key is above `after` and at most `through` (a null bound
+// does not bound), at most `limit` of them (0: no limit). Each window is a
+// statement of its own, so no cursor stays open between windows.
+struct KeysetWindow {
+    std::string table;
+    std::string keyField;
+    Value after;
+    Value through;
+    std::size_t limit = 0;
+};
+
 // Runs a command text and streams its rows into a sink. Implemented over the
 // database connection; tests can supply rows from memory.
 class Provider {
@@ -48,6 +61,14 @@ public:
         if (!params.empty())
             throw std::logic_error("This provider does not bind parameters");
         fetch(commandText, sink);
+    }
+
+    // The rows of one keyset window, for sets that fetch in packets.
+    virtual void fetchWindow(const KeysetWindow& window, RowSink& sink)
+    {
+        (void)window;
+        (void)sink;
+        throw std::logic_error("This provider does not fetch rows in packets");
     }
 };
 

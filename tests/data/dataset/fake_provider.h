@@ -3,6 +3,10 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 
+#include "platform/ascii_names.h"
+
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,8 +32,39 @@ public:
         ++fetchCount;
         lastCommand = commandText;
         lastParams = params;
+        stream(rows, sink);
+    }
+
+    // Keyset windows over the text column named by the window, compared as
+    // bytes; each window asked is remembered, and failWindows refuses them.
+    std::vector<KeysetWindow> windows;
+    bool failWindows = false;
+
+    void fetchWindow(const KeysetWindow& window, RowSink& sink) override
+    {
+        windows.push_back(window);
+        if (failWindows)
+            throw std::runtime_error("the database is not reachable");
+        std::size_t key = 0;
+        while (key < columnNames.size() && !sameName(columnNames[key], window.keyField))
+            ++key;
+        const auto keyOf = [key](const std::vector<Value>& row) { return std::get<std::string>(row.at(key)); };
+        std::vector<std::vector<Value>> chosen;
+        for (const auto& row : rows)
+            if ((isNull(window.after) || keyOf(row) > std::get<std::string>(window.after))
+                && (isNull(window.through) || keyOf(row) <= std::get<std::string>(window.through)))
+                chosen.push_back(row);
+        std::sort(chosen.begin(), chosen.end(), [&](const auto& a, const auto& b) { return keyOf(a) < keyOf(b); });
+        if (window.limit > 0 && chosen.size() > window.limit)
+            chosen.resize(window.limit);
+        stream(chosen, sink);
+    }
+
+private:
+    void stream(const std::vector<std::vector<Value>>& streamed, RowSink& sink)
+    {
         sink.columns(columnNames);
-        for (const auto& row : rows) {
+        for (const auto& row : streamed) {
             sink.beginRow();
             for (std::size_t c = 0; c < row.size(); ++c) {
                 if (const auto* s = std::get_if<std::string>(&row[c]))

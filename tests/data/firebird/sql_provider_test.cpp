@@ -1,6 +1,7 @@
 #include "data/sql_provider.h"
 #include "database_test.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,6 +84,33 @@ TEST_F(SqlProviderTest, ReadsInsideTheConnectionsOpenTransaction)
     RecordingSink otherSink;
     otherProvider.fetch("select * from TEMP_NOTEBATCHID", otherSink);
     EXPECT_TRUE(otherSink.rows.empty());
+}
+
+TEST_F(SqlProviderTest, FetchesKeysetWindowsInKeyOrder)
+{
+    for (const char* date : {"2024/01/05", "2024/01/01", "2024/01/03", "2024/01/02", "2024/01/04"})
+        addCounter(date, 1);
+    const auto days = [&](Value after, Value through, std::size_t limit) {
+        RecordingSink rows;
+        provider.fetchWindow({"TEMP_NOTEBATCHID", "BILL_DATE", std::move(after), std::move(through), limit}, rows);
+        const auto column = std::find(rows.names.begin(), rows.names.end(), "BILL_DATE") - rows.names.begin();
+        std::string days;
+        for (const auto& row : rows.rows)
+            days += std::get<std::string>(row.at(static_cast<std::size_t>(column))).substr(8) + " ";
+        return days;
+    };
+    const Value none;
+    EXPECT_EQ(days(none, none, 2), "01 02 ");
+    EXPECT_EQ(days(std::string("2024/01/02"), none, 2), "03 04 ");
+    EXPECT_EQ(days(std::string("2024/01/02"), std::string("2024/01/04"), 0), "03 04 ");
+    EXPECT_EQ(days(std::string("2024/01/03"), none, 0), "04 05 ");
+    EXPECT_EQ(days(none, std::string("2024/01/02"), 0), "01 02 ");
+    EXPECT_EQ(days(std::string("2024/01/05"), none, 2), "");
+
+    RecordingSink rows;
+    EXPECT_THROW(provider.fetchWindow({"TEMP_NOTEBATCHID where 1=1", "BILL_DATE", none, none, 0}, rows),
+                 fb::DatabaseError);
+    EXPECT_THROW(provider.fetchWindow({"TEMP_NOTEBATCHID", "BILL_DATE--", none, none, 0}, rows), fb::DatabaseError);
 }
 
 TEST_F(SqlProviderTest, StreamsEveryRowOfALargerResult)
