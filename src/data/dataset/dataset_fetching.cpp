@@ -4,6 +4,7 @@
 #include "data/dataset/dataset.h"
 
 #include "data/dataset/fetch_sink.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 
@@ -112,7 +113,7 @@ bool DataSet::fetchThroughKey(const Field& field, const Value& wanted)
     // is held by no row at all.
     const auto* text = std::get_if<std::string>(&wanted);
     if (isNull(wanted) || (text && field.size() > 0
-                           && detail::utf8Prefix(*text, static_cast<std::size_t>(field.size())).size() != text->size()))
+                           && utf8Prefix(*text, static_cast<std::size_t>(field.size())).size() != text->size()))
         return false;
     return appendWindow(wanted, 0) > 0;
 }
