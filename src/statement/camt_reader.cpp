@@ -1,13 +1,11 @@
 #include "statement/camt_reader.h"
 
 #include "statement/statement_values.h"
-
-#include <pugixml.hpp>
+#include "statement/xml_tokens.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 
 namespace nb::statement {
@@ -57,40 +55,101 @@ struct Where {
     }
 };
 
-// Reads one file. Elements count only in the message's namespace: with
-// the prefix it has on the root, or none where it is the default one.
+// Whether a name is the one given, compared as a few words at once rather
+// than by a call to the library for each element.
+template <std::size_t N>
+bool is(std::string_view name, const char (&wanted)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), wanted, N - 1) == 0;
+}
+
+// What of an entry or a detail is kept until it closes: the texts of the
+// elements read, trimmed, empty where the element is missing or empty.
+struct AmountText {
+    bool present = false;
+    std::string text, currency;
+};
+
+struct DateText {
+    bool present = false;
+    std::string date, dateTime;
+};
+
+struct CodeText {
+    std::string family, subFamily;
+};
+
+struct DetailText {
+    std::size_t groupNo = 0, detailNo = 0;
+    AmountText amount, inDetails;
+    CodeText code;
+    std::string chequeNumber, creditorReference;
+};
+
+struct EntryText {
+    AmountText amount;
+    std::string direction, reversal;
+    DateText valueDate, bookingDate;
+    CodeText code;
+    std::size_t groups = 0, detailsInGroup = 0, detailsInFirstGroup = 0;
+    // The first `details` of `detailSlots`; the slots are kept from entry
+    // to entry so that their strings keep their room.
+    std::size_t details = 0;
+    std::vector<DetailText> detailSlots;
+};
+
+// Reads one file in a single pass. Elements count only in the message's
+// namespace: with the prefix it has on the root, or none where it is the
+// default one. Where the message defines one element of a name, the first
+// counts and later ones are passed over, as are elements the reader has no
+// use for, with all they hold.
 class CamtReader {
     struct Amount {
         Cents cents = 0;
         std::string currency;
     };
 
+    enum class Kind : std::uint8_t {
+        Root, Body, Report, Acct, AcctId, AcctOthr, Entry, Date, Code, Domain, Family, Group, Detail,
+        AmountDetails, TransactionAmount, References, Remittance, Structured, CreditorReference, Value
+    };
+
+    // An open element the reader follows, with what its text or children fill.
+    struct Frame {
+        Kind kind;
+        std::string* value = nullptr;
+        DateText* date = nullptr;
+        CodeText* code = nullptr;
+        // The children of a name seen so far, where only the first counts.
+        std::uint32_t seen = 0;
+    };
+
 public:
-    CamtReader(std::string& bytes, const std::string& fileName) : bytes_(bytes), fileName_(fileName) {}
+    CamtReader(const std::string& bytes, const std::string& fileName) : bytes_(bytes), fileName_(fileName) {}
 
     Statement read()
     {
-        Statement statement;
-        statement.fileName = fileName_;
+        statement_.fileName = fileName_;
         // Entries of banks' statements take a few hundred bytes or more.
-        statement.entries.reserve(std::min(bytes_.size() / 400, kMaxStatementEntries));
-        parse();
-        const pugi::xml_node root = doc_.document_element();
-        const Message& message = messageOf(root);
-        nameElements();
-        const pugi::xml_node body = child(root, qualified(message.message));
-        if (!body)
-            fail(root.name(), std::string("沒有 ") + message.message + " 元素");
-        Where where;
-        where.report = message.report;
-        const std::string report = qualified(message.report);
-        for (pugi::xml_node node = child(body, report); node; node = node.next_sibling(report.c_str())) {
-            ++where.reportNo;
-            readReport(node, where, statement);
+        statement_.entries.reserve(std::min(bytes_.size() / 400, kMaxStatementEntries));
+        XmlTokens tokens(bytes_);
+        // Deeper than the message's elements the reader follows: never grows.
+        frames_.reserve(16);
+        try {
+            for (;;) {
+                switch (tokens.next()) {
+                case XmlToken::StartTag: open(tokens); break;
+                case XmlToken::EndTag: close(); break;
+                case XmlToken::Text: text(tokens.text()); break;
+                case XmlToken::End: return std::move(statement_);
+                }
+            }
+        } catch (const XmlError& e) {
+            if (e.doctype())
+                throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 含有文件類型宣告（DOCTYPE），不予讀取");
+            throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 第 " + std::to_string(e.line())
+                                 + " 行：不是正確的 XML（" + e.what() + "）");
         }
-        if (where.reportNo == 0)
-            fail(message.message, std::string("沒有 ") + message.report + " 元素");
-        return statement;
     }
 
 private:
@@ -99,339 +158,428 @@ private:
         throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 元素 " + where + "：" + why);
     }
 
-    void parse()
+    void open(const XmlTokens& tokens)
     {
-        // In place, as pugixml reads a file; the declaration is kept so that
-        // a DOCTYPE shows and can be refused. An element's text is kept as
-        // its value rather than a node of its own: half the nodes to make
-        // and to walk past.
-        const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_embed_pcdata;
-        const pugi::xml_parse_result result = doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), options);
-        if (!result) {
-            // Parsing in place drops carriage returns but keeps the line feeds.
-            const auto offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)),
-                                         bytes_.size());
-            const std::size_t line = 1 + std::count(bytes_.begin(), bytes_.begin() + offset, '\n');
-            throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 第 " + std::to_string(line)
-                                 + " 行：不是正確的 XML（" + result.description() + "）");
+        if (skipped_) {
+            ++skipped_;
+            return;
         }
-        for (pugi::xml_node node : doc_.children())
-            if (node.type() == pugi::node_doctype)
-                throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 含有文件類型宣告（DOCTYPE），不予讀取");
+        if (frames_.empty()) {
+            openRoot(tokens);
+            return;
+        }
+        const std::string_view name = tokens.name();
+        // Without a prefix, another namespace's elements carry one and so
+        // never equal a local name.
+        const bool ours = prefix_.empty() || name.starts_with(prefix_);
+        if (!ours || !enter(frames_.back(), name.substr(prefix_.size()), tokens))
+            skipped_ = 1;
     }
 
-    // The message the root element's namespace names; sets the prefix.
-    const Message& messageOf(pugi::xml_node root)
+    void text(std::string_view text)
     {
-        if (!root)
-            fail("Document", "檔案沒有任何元素");
-        const std::string_view name = root.name();
+        // The first text of an element that is not all blanks is its value.
+        if (skipped_ || frames_.empty())
+            return;
+        std::string* value = frames_.back().value;
+        if (value && value->empty())
+            value->assign(trimmed(text));
+    }
+
+    void close()
+    {
+        if (skipped_) {
+            --skipped_;
+            return;
+        }
+        const Kind kind = frames_.back().kind;
+        frames_.pop_back();
+        switch (kind) {
+        case Kind::Root:
+            if (!bodySeen_)
+                fail(rootName_, std::string("沒有 ") + message_->message + " 元素");
+            break;
+        case Kind::Body:
+            if (where_.reportNo == 0)
+                fail(message_->message, std::string("沒有 ") + message_->report + " 元素");
+            break;
+        case Kind::Acct: takeAccount(); break;
+        case Kind::Report:
+            if (!accountTaken_)
+                takeAccount();
+            break;
+        case Kind::Entry: readEntry(); break;
+        default: break;
+        }
+    }
+
+    // The root names the message by its namespace and sets the prefix.
+    void openRoot(const XmlTokens& tokens)
+    {
+        const std::string_view name = tokens.name();
+        rootName_ = std::string(name);
         const std::size_t colon = name.find(':');
         prefix_ = colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
         if (name.substr(prefix_.size()) != "Document")
-            fail(std::string(name), "根元素不是 Document");
+            fail(rootName_, "根元素不是 Document");
         const std::string attribute = prefix_.empty() ? "xmlns" : "xmlns:" + prefix_.substr(0, prefix_.size() - 1);
-        const std::string_view uri = root.attribute(attribute.c_str()).value();
-        if (uri.starts_with(kNamespacePrefix)) {
-            // "053.001.08": the message, then its version.
-            const std::string_view rest = uri.substr(kNamespacePrefix.size());
-            for (const Message& message : kMessages) {
-                const std::string_view version = rest.substr(std::min(rest.size(), message.number.size() + 5));
-                const bool numbered = !version.empty()
-                    && std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
-                if (rest.starts_with(message.number) && rest.substr(message.number.size()).starts_with(".001.")
-                    && numbered)
-                    return message;
+        const std::string_view uri = tokens.attribute(attribute).value_or(std::string_view());
+        message_ = messageOf(uri);
+        if (!message_)
+            fail(rootName_, "命名空間「" + std::string(uri) + "」不是 camt.053 或 camt.054");
+        where_.report = message_->report;
+        frames_.push_back({Kind::Root});
+    }
+
+    static const Message* messageOf(std::string_view uri)
+    {
+        if (!uri.starts_with(kNamespacePrefix))
+            return nullptr;
+        // "053.001.08": the message, then its version.
+        const std::string_view rest = uri.substr(kNamespacePrefix.size());
+        for (const Message& message : kMessages) {
+            const std::string_view version = rest.substr(std::min(rest.size(), message.number.size() + 5));
+            const bool numbered = !version.empty()
+                && std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (rest.starts_with(message.number) && rest.substr(message.number.size()).starts_with(".001.")
+                && numbered)
+                return &message;
+        }
+        return nullptr;
+    }
+
+    // Pushed as it is made: a frame returned through memory and read back
+    // whole waits on its own parts just stored.
+    bool push(const Frame& frame)
+    {
+        frames_.push_back(frame);
+        return true;
+    }
+
+    // Whether this is the first child of a name the parent has one of.
+    static bool first(Frame& parent, unsigned bit)
+    {
+        const bool seen = parent.seen & (1u << bit);
+        parent.seen |= 1u << bit;
+        return !seen;
+    }
+
+    static Frame valueOf(std::string& value)
+    {
+        value.clear();
+        return {Kind::Value, &value};
+    }
+
+    static Frame amountOf(AmountText& amount, const XmlTokens& tokens)
+    {
+        amount.present = true;
+        amount.currency.assign(trimmed(tokens.attribute("Ccy").value_or(std::string_view())));
+        return valueOf(amount.text);
+    }
+
+    static Frame codeOf(CodeText& code)
+    {
+        code.family.clear();
+        code.subFamily.clear();
+        return {Kind::Code, nullptr, nullptr, &code};
+    }
+
+    // Follows a child of `parent` of that local name, or tells to pass it over.
+    bool enter(Frame& parent, std::string_view local, const XmlTokens& tokens)
+    {
+        EntryText& entry = entry_;
+        switch (parent.kind) {
+        case Kind::Root:
+            if (local == message_->message && first(parent, 0)) {
+                bodySeen_ = true;
+                return push(Frame{Kind::Body});
             }
+            break;
+        case Kind::Body:
+            if (local == message_->report)
+                return push(openReport());
+            break;
+        case Kind::Report:
+            if (is(local, "Ntry"))
+                return push(openEntry());
+            if (is(local, "Acct") && first(parent, 0))
+                return push(Frame{Kind::Acct});
+            break;
+        case Kind::Acct:
+            if (is(local, "Id") && first(parent, 0))
+                return push(Frame{Kind::AcctId});
+            break;
+        case Kind::AcctId:
+            if (is(local, "IBAN") && first(parent, 0))
+                return push(valueOf(iban_));
+            if (is(local, "Othr") && first(parent, 1))
+                return push(Frame{Kind::AcctOthr});
+            break;
+        case Kind::AcctOthr:
+            if (is(local, "Id") && first(parent, 0))
+                return push(valueOf(otherId_));
+            break;
+        case Kind::Entry:
+            if (is(local, "Amt") && first(parent, 0))
+                return push(amountOf(entry.amount, tokens));
+            if (is(local, "CdtDbtInd") && first(parent, 1))
+                return push(valueOf(entry.direction));
+            if (is(local, "RvslInd") && first(parent, 2))
+                return push(valueOf(entry.reversal));
+            if (is(local, "ValDt") && first(parent, 3))
+                return push(openDate(entry.valueDate));
+            if (is(local, "BookgDt") && first(parent, 4))
+                return push(openDate(entry.bookingDate));
+            if (is(local, "BkTxCd") && first(parent, 5))
+                return push(codeOf(entry.code));
+            if (is(local, "NtryDtls")) {
+                ++entry.groups;
+                entry.detailsInGroup = 0;
+                return push(Frame{Kind::Group});
+            }
+            break;
+        case Kind::Date:
+            if (is(local, "Dt") && first(parent, 0))
+                return push(valueOf(parent.date->date));
+            if (is(local, "DtTm") && first(parent, 1))
+                return push(valueOf(parent.date->dateTime));
+            break;
+        case Kind::Code:
+            if (is(local, "Domn") && first(parent, 0))
+                return push(Frame{Kind::Domain, nullptr, nullptr, parent.code});
+            break;
+        case Kind::Domain:
+            if (is(local, "Fmly") && first(parent, 0))
+                return push(Frame{Kind::Family, nullptr, nullptr, parent.code});
+            break;
+        case Kind::Family:
+            if (is(local, "Cd") && first(parent, 0))
+                return push(valueOf(parent.code->family));
+            if (is(local, "SubFmlyCd") && first(parent, 1))
+                return push(valueOf(parent.code->subFamily));
+            break;
+        case Kind::Group:
+            if (is(local, "TxDtls"))
+                return push(openDetail());
+            break;
+        case Kind::Detail: {
+            DetailText& detail = entry.detailSlots[entry.details - 1];
+            if (is(local, "Amt") && first(parent, 0))
+                return push(amountOf(detail.amount, tokens));
+            if (is(local, "Refs") && first(parent, 1))
+                return push(Frame{Kind::References});
+            if (is(local, "RmtInf") && first(parent, 2))
+                return push(Frame{Kind::Remittance});
+            if (is(local, "AmtDtls") && first(parent, 3))
+                return push(Frame{Kind::AmountDetails});
+            if (is(local, "BkTxCd") && first(parent, 4))
+                return push(codeOf(detail.code));
+            break;
         }
-        fail(std::string(name), "命名空間「" + std::string(uri) + "」不是 camt.053 或 camt.054");
-    }
-
-    // The message's element names, qualified with the prefix its namespace
-    // has here, so that pugixml finds them itself.
-    struct Names {
-        std::string Acct, Id, IBAN, Othr, Ntry, Amt, CdtDbtInd, RvslInd, ValDt, BookgDt, Dt, DtTm, BkTxCd, Domn,
-            Fmly, Cd, SubFmlyCd, NtryDtls, TxDtls, Refs, ChqNb, AmtDtls, TxAmt, RmtInf, Strd, CdtrRefInf, Ref;
-    };
-
-    std::string qualified(const char* local) const { return prefix_ + local; }
-
-    void nameElements()
-    {
-        Names& n = names_;
-        for (auto [name, local] : std::initializer_list<std::pair<std::string*, const char*>>{
-                 {&n.Acct, "Acct"},       {&n.Id, "Id"},           {&n.IBAN, "IBAN"},
-                 {&n.Othr, "Othr"},       {&n.Ntry, "Ntry"},       {&n.Amt, "Amt"},
-                 {&n.CdtDbtInd, "CdtDbtInd"}, {&n.RvslInd, "RvslInd"}, {&n.ValDt, "ValDt"},
-                 {&n.BookgDt, "BookgDt"}, {&n.Dt, "Dt"},           {&n.DtTm, "DtTm"},
-                 {&n.BkTxCd, "BkTxCd"},   {&n.Domn, "Domn"},       {&n.Fmly, "Fmly"},
-                 {&n.Cd, "Cd"},           {&n.SubFmlyCd, "SubFmlyCd"}, {&n.NtryDtls, "NtryDtls"},
-                 {&n.TxDtls, "TxDtls"},   {&n.Refs, "Refs"},       {&n.ChqNb, "ChqNb"},
-                 {&n.AmtDtls, "AmtDtls"}, {&n.TxAmt, "TxAmt"},     {&n.RmtInf, "RmtInf"},
-                 {&n.Strd, "Strd"},       {&n.CdtrRefInf, "CdtrRefInf"}, {&n.Ref, "Ref"}})
-            *name = qualified(local);
-    }
-
-    static pugi::xml_node child(pugi::xml_node parent, const std::string& name) { return parent.child(name.c_str()); }
-
-    // Asks the processor for the next entry while this one is read: pugixml
-    // keeps an entry's elements side by side in document order, and its
-    // names in the text, so the next few kilobytes of both are what the walk
-    // reads next. A hint only; on a large statement the walk otherwise waits
-    // on memory at nearly every element.
-    static void prefetch(pugi::xml_node entry)
-    {
-        if (!entry)
-            return;
-        // Addresses only: a hint past the end of an allocation is harmless.
-        const auto node = reinterpret_cast<std::uintptr_t>(entry.internal_object());
-        const auto text = reinterpret_cast<std::uintptr_t>(entry.name());
-        for (std::uintptr_t line = 0; line < 48; ++line) {
-            __builtin_prefetch(reinterpret_cast<const void*>(node + line * 64));
-            __builtin_prefetch(reinterpret_cast<const void*>(text + line * 64));
+        case Kind::AmountDetails:
+            if (is(local, "TxAmt") && first(parent, 0))
+                return push(Frame{Kind::TransactionAmount});
+            break;
+        case Kind::TransactionAmount:
+            if (is(local, "Amt") && first(parent, 0))
+                return push(amountOf(entry.detailSlots[entry.details - 1].inDetails, tokens));
+            break;
+        case Kind::References:
+            if (is(local, "ChqNb") && first(parent, 0))
+                return push(valueOf(entry.detailSlots[entry.details - 1].chequeNumber));
+            break;
+        case Kind::Remittance:
+            if (is(local, "Strd"))
+                return push(Frame{Kind::Structured});
+            break;
+        case Kind::Structured:
+            if (is(local, "CdtrRefInf") && first(parent, 0))
+                return push(Frame{Kind::CreditorReference});
+            break;
+        case Kind::CreditorReference:
+            // The first structured part with a reference gives it.
+            // The first structured part with a reference gives it: a value
+            // is only ever written where there is none yet.
+            if (is(local, "Ref") && first(parent, 0))
+                return push(Frame{Kind::Value, &entry.detailSlots[entry.details - 1].creditorReference});
+            break;
+        case Kind::Value: break;
         }
-    }
-    static std::string_view valueOf(pugi::xml_node parent, const std::string& name)
-    {
-        return trimmed(parent.child_value(name.c_str()));
+        return false;
     }
 
-    void readReport(pugi::xml_node report, Where& where, Statement& statement) const
+    Frame openReport()
     {
-        const Names& n = names_;
-        const pugi::xml_node id = child(child(report, n.Acct), n.Id);
-        std::string_view account = valueOf(id, n.IBAN);
+        ++where_.reportNo;
+        entriesInReport_ = 0;
+        accountTaken_ = false;
+        iban_.clear();
+        otherId_.clear();
+        return {Kind::Report};
+    }
+
+    Frame openEntry()
+    {
+        where_.entryNo = ++entriesInReport_;
+        EntryText& entry = entry_;
+        entry.amount.present = false;
+        entry.amount.text.clear();
+        entry.direction.clear();
+        entry.reversal.clear();
+        entry.valueDate.present = false;
+        entry.bookingDate.present = false;
+        entry.code.family.clear();
+        entry.code.subFamily.clear();
+        entry.groups = entry.detailsInGroup = entry.detailsInFirstGroup = entry.details = 0;
+        return {Kind::Entry};
+    }
+
+    static Frame openDate(DateText& date)
+    {
+        date.present = true;
+        date.date.clear();
+        date.dateTime.clear();
+        return {Kind::Date, nullptr, &date};
+    }
+
+    Frame openDetail()
+    {
+        EntryText& entry = entry_;
+        if (entry.details == entry.detailSlots.size())
+            entry.detailSlots.emplace_back();
+        DetailText& detail = entry.detailSlots[entry.details++];
+        detail.groupNo = entry.groups;
+        detail.detailNo = ++entry.detailsInGroup;
+        if (entry.groups == 1)
+            ++entry.detailsInFirstGroup;
+        detail.amount.present = detail.inDetails.present = false;
+        detail.amount.text.clear();
+        detail.inDetails.text.clear();
+        detail.code.family.clear();
+        detail.code.subFamily.clear();
+        detail.chequeNumber.clear();
+        detail.creditorReference.clear();
+        return {Kind::Detail};
+    }
+
+    // The account of the report's first Acct, or of none.
+    void takeAccount()
+    {
+        accountTaken_ = true;
+        const std::string& account = iban_.empty() ? otherId_ : iban_;
         if (account.empty())
-            account = valueOf(child(id, n.Othr), n.Id);
-        if (account.empty())
-            fail(where.text("Acct"), "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
-        noteAccount(statement.accounts, account);
-
-        where.entryNo = 0;
-        pugi::xml_node entry = child(report, n.Ntry);
-        while (entry) {
-            const pugi::xml_node next = entry.next_sibling(n.Ntry.c_str());
-            prefetch(next);
-            ++where.entryNo;
-            readEntry(entry, where, statement);
-            entry = next;
-        }
-        where.entryNo = 0;
+            fail(where_.text("Acct"), "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
+        noteAccount(statement_.accounts, account);
     }
 
-    // The local name of an element of the message's namespace; nothing for
-    // an element of another namespace. Without a prefix, another namespace's
-    // elements carry one and so never equal a local name.
-    const char* localName(pugi::xml_node node) const
+    void readEntry()
     {
-        const char* name = node.name();
-        if (prefix_.empty())
-            return name;
-        return std::strncmp(name, prefix_.c_str(), prefix_.size()) == 0 ? name + prefix_.size() : nullptr;
-    }
-
-    // Calls `visit(localName, node)` for each child of the message's
-    // namespace: one pass finds all the parts of an entry or a detail, and
-    // a statement of ten thousand entries is mostly this walk.
-    template <typename Visit>
-    void forEachChild(pugi::xml_node parent, Visit&& visit) const
-    {
-        for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling())
-            if (const char* name = localName(node))
-                visit(name, node);
-    }
-
-    // The first element of that local name becomes the part.
-    static void take(pugi::xml_node& part, const char* name, const char* local, pugi::xml_node node)
-    {
-        if (!part && std::strcmp(name, local) == 0)
-            part = node;
-    }
-
-    struct EntryParts {
-        pugi::xml_node amount, direction, reversal, valueDate, bookingDate, code, firstGroup;
-        bool severalGroups = false;
-    };
-
-    EntryParts partsOfEntry(pugi::xml_node entry) const
-    {
-        EntryParts p;
-        forEachChild(entry, [&p](const char* name, pugi::xml_node node) {
-            switch (name[0]) {
-            case 'A': take(p.amount, name, "Amt", node); break;
-            case 'B':
-                take(p.bookingDate, name, "BookgDt", node);
-                take(p.code, name, "BkTxCd", node);
-                break;
-            case 'C': take(p.direction, name, "CdtDbtInd", node); break;
-            case 'N':
-                if (std::strcmp(name, "NtryDtls") == 0) {
-                    p.severalGroups = p.severalGroups || p.firstGroup;
-                    take(p.firstGroup, name, "NtryDtls", node);
-                }
-                break;
-            case 'R': take(p.reversal, name, "RvslInd", node); break;
-            case 'V': take(p.valueDate, name, "ValDt", node); break;
-            default: break;
-            }
-        });
-        return p;
-    }
-
-    struct DetailParts {
-        pugi::xml_node amount, amountDetails, references, remittance, code;
-    };
-
-    DetailParts partsOfDetail(pugi::xml_node detail) const
-    {
-        DetailParts p;
-        forEachChild(detail, [&p](const char* name, pugi::xml_node node) {
-            switch (name[0]) {
-            case 'A':
-                take(p.amount, name, "Amt", node);
-                take(p.amountDetails, name, "AmtDtls", node);
-                break;
-            case 'B': take(p.code, name, "BkTxCd", node); break;
-            case 'R':
-                take(p.references, name, "Refs", node);
-                take(p.remittance, name, "RmtInf", node);
-                break;
-            default: break;
-            }
-        });
-        return p;
-    }
-
-    void readEntry(pugi::xml_node entry, Where& where, Statement& statement) const
-    {
-        const Names& n = names_;
-        const EntryParts parts = partsOfEntry(entry);
-        const std::string_view direction = trimmed(parts.direction.child_value());
-        if (direction != "CRDT" && direction != "DBIT")
-            fail(where.text("CdtDbtInd"), "借貸別「" + std::string(direction) + "」不是 CRDT 或 DBIT");
-        const std::string_view reversal = trimmed(parts.reversal.child_value());
-        const bool entryReturned = reversal == "true" || reversal == "1" || returnsCheque(parts.code);
-        if (direction == "DBIT" && !entryReturned)
+        const EntryText& entry = entry_;
+        if (entry.direction != "CRDT" && entry.direction != "DBIT")
+            fail(where_.text("CdtDbtInd"), "借貸別「" + entry.direction + "」不是 CRDT 或 DBIT");
+        const bool entryReturned = entry.reversal == "true" || entry.reversal == "1" || returnsCheque(entry.code);
+        if (entry.direction == "DBIT" && !entryReturned) {
+            where_.entryNo = 0;
             return;
+        }
 
         StatementEntry base;
         base.returned = entryReturned;
-        if (parts.valueDate)
-            base.valueDate = valueDateOf(parts.valueDate, "ValDt", where);
-        else if (parts.bookingDate)
-            base.valueDate = valueDateOf(parts.bookingDate, "BookgDt", where);
-        const Amount total = amountOf(parts.amount, where, "Amt");
+        if (entry.valueDate.present)
+            base.valueDate = valueDateOf(entry.valueDate, "ValDt");
+        else if (entry.bookingDate.present)
+            base.valueDate = valueDateOf(entry.bookingDate, "BookgDt");
+        if (!entry.amount.present)
+            fail(where_.text("Amt"), "沒有金額");
+        const Amount total = amountOf(entry.amount, "Amt");
 
-        const pugi::xml_node firstDetail = child(parts.firstGroup, n.TxDtls);
-        if (!firstDetail && !parts.severalGroups) {
+        if (entry.detailsInFirstGroup == 0 && entry.groups < 2) {
             base.amount = total.cents;
             base.currency = total.currency;
-            base.origin = where.text();
-            add(statement, std::move(base));
-            return;
+            base.origin = where_.text();
+            add(std::move(base));
+        } else {
+            // The entry's own amount stands for its only detail's.
+            const bool onlyDetail = entry.groups == 1 && entry.detailsInFirstGroup == 1;
+            for (std::size_t i = 0; i < entry.details; ++i)
+                readDetail(entry.detailSlots[i], base, onlyDetail ? &total : nullptr);
+            where_.groupNo = where_.detailNo = 0;
         }
-        // The entry's own amount stands for its only detail's.
-        const bool onlyDetail = firstDetail && !parts.severalGroups && !firstDetail.next_sibling(n.TxDtls.c_str());
-        where.groupNo = 0;
-        for (pugi::xml_node group = parts.firstGroup; group; group = group.next_sibling(n.NtryDtls.c_str())) {
-            ++where.groupNo;
-            where.detailNo = 0;
-            for (pugi::xml_node detail = child(group, n.TxDtls); detail;
-                 detail = detail.next_sibling(n.TxDtls.c_str())) {
-                ++where.detailNo;
-                readDetail(detail, base, onlyDetail ? &total : nullptr, where, statement);
-            }
-        }
-        where.groupNo = where.detailNo = 0;
+        where_.entryNo = 0;
     }
 
-    void readDetail(pugi::xml_node detail, const StatementEntry& base, const Amount* entryAmount,
-                    const Where& where, Statement& statement) const
+    void readDetail(const DetailText& detail, const StatementEntry& base, const Amount* entryAmount)
     {
-        const Names& n = names_;
-        const DetailParts parts = partsOfDetail(detail);
+        where_.groupNo = detail.groupNo;
+        where_.detailNo = detail.detailNo;
         StatementEntry item;
         item.valueDate = base.valueDate;
-        item.returned = base.returned || returnsCheque(parts.code);
+        item.returned = base.returned || returnsCheque(detail.code);
         Amount amount;
-        if (parts.amount)
-            amount = amountOf(parts.amount, where, "Amt");
-        else if (const pugi::xml_node inDetails = child(child(parts.amountDetails, n.TxAmt), n.Amt))
-            amount = amountOf(inDetails, where, "AmtDtls/TxAmt/Amt");
+        if (detail.amount.present)
+            amount = amountOf(detail.amount, "Amt");
+        else if (detail.inDetails.present)
+            amount = amountOf(detail.inDetails, "AmtDtls/TxAmt/Amt");
         else if (entryAmount)
             amount = *entryAmount;
         else
-            fail(where.text(), "沒有金額（Amt）");
+            fail(where_.text(), "沒有金額（Amt）");
         item.amount = amount.cents;
         item.currency = std::move(amount.currency);
-        item.chequeNumber = chequeNumberOf(parts.references, parts.remittance);
-        item.origin = where.text();
-        add(statement, std::move(item));
+        // Free remittance text (Ustrd) is no reference: it is not read.
+        item.chequeNumber = detail.chequeNumber.empty() ? detail.creditorReference : detail.chequeNumber;
+        item.origin = where_.text();
+        add(std::move(item));
     }
 
-    void add(Statement& statement, StatementEntry entry) const
+    void add(StatementEntry entry)
     {
-        if (statement.entries.size() == kMaxStatementEntries)
+        if (statement_.entries.size() == kMaxStatementEntries)
             fail(entry.origin, "超過 " + std::to_string(kMaxStatementEntries) + " 筆入帳");
-        statement.entries.push_back(std::move(entry));
+        statement_.entries.push_back(std::move(entry));
     }
 
-    Amount amountOf(pugi::xml_node amount, const Where& where, const char* element) const
+    Amount amountOf(const AmountText& amount, const char* element) const
     {
-        if (!amount)
-            fail(where.text(element), "沒有金額");
-        const std::string_view text = trimmed(amount.child_value());
-        const std::optional<Cents> cents = parseAmount(text);
+        const std::optional<Cents> cents = parseAmount(amount.text);
         // The schema's amounts are plain decimals: no sign, no separators.
-        if (!cents || *cents < 0 || text.find_first_of(",$()+-") != std::string_view::npos)
-            fail(where.text(element), "金額「" + std::string(text) + "」不是正確的數字");
-        return {*cents, upperAscii(trimmed(amount.attribute("Ccy").value()))};
+        if (!cents || *cents < 0 || amount.text.find_first_of(",$()+-") != std::string::npos)
+            fail(where_.text(element), "金額「" + amount.text + "」不是正確的數字");
+        return {*cents, upperAscii(amount.currency)};
     }
 
-    std::optional<std::chrono::year_month_day> valueDateOf(pugi::xml_node holder, const char* element,
-                                                           const Where& where) const
+    std::optional<std::chrono::year_month_day> valueDateOf(const DateText& holder, const char* element) const
     {
-        std::string_view text = valueOf(holder, names_.Dt);
-        if (text.empty())
-            text = valueOf(holder, names_.DtTm);
+        const std::string& text = holder.date.empty() ? holder.dateTime : holder.date;
         const auto parsed = parseStatementDate(text);
         // ISO dates only: year, month and day with hyphens.
         if (!parsed || text.size() < 10 || text[4] != '-')
-            fail(where.text(element), "日期「" + std::string(text) + "」不是正確的日期");
+            fail(where_.text(element), "日期「" + text + "」不是正確的日期");
         return parsed;
     }
 
     // Whether a bank transaction code says an unpaid cheque.
-    bool returnsCheque(pugi::xml_node code) const
-    {
-        if (!code)
-            return false;
-        const Names& n = names_;
-        const pugi::xml_node family = child(child(code, n.Domn), n.Fmly);
-        return valueOf(family, n.SubFmlyCd) == "UPCQ" && valueOf(family, n.Cd) == "RCHQ";
-    }
+    static bool returnsCheque(const CodeText& code) { return code.subFamily == "UPCQ" && code.family == "RCHQ"; }
 
-    std::string chequeNumberOf(pugi::xml_node references, pugi::xml_node remittance) const
-    {
-        const Names& n = names_;
-        std::string_view number = valueOf(references, n.ChqNb);
-        if (!number.empty())
-            return std::string(number);
-        // Free remittance text (Ustrd) is no reference: it is not read.
-        for (pugi::xml_node part = child(remittance, n.Strd); part; part = part.next_sibling(n.Strd.c_str())) {
-            number = valueOf(child(part, n.CdtrRefInf), n.Ref);
-            if (!number.empty())
-                return std::string(number);
-        }
-        return {};
-    }
-
-    std::string& bytes_;
+    const std::string& bytes_;
     const std::string& fileName_;
-    pugi::xml_document doc_;
-    Names names_;
+    Statement statement_;
+
+    std::string rootName_;
     // "n:" for <n:Document xmlns:n="...">; empty for the default namespace.
     std::string prefix_;
+    const Message* message_ = nullptr;
+    bool bodySeen_ = false;
+
+    std::vector<Frame> frames_;
+    // Elements open inside one the reader passes over, that one included.
+    std::size_t skipped_ = 0;
+
+    Where where_;
+    std::size_t entriesInReport_ = 0;
+    bool accountTaken_ = false;
+    std::string iban_, otherId_;
+    EntryText entry_;
 };
 
 } // namespace

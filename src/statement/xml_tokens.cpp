@@ -1,0 +1,557 @@
+#include "statement/xml_tokens.h"
+
+#include <algorithm>
+#include <array>
+
+namespace nb::statement {
+
+namespace {
+
+// Classes of bytes, one table lookup per byte on the hot paths.
+enum : unsigned char {
+    kTextStop = 1,  // ends a run of plain character data
+    kValueStop = 2, // ends a run of plain attribute value
+    kNameStart = 4,
+    kName = 8,
+    kSpace = 16,
+};
+
+constexpr std::array<unsigned char, 256> makeClasses()
+{
+    std::array<unsigned char, 256> table{};
+    // Control characters are not XML characters; tab and line feed are, and
+    // a carriage return stops a run to be made a line feed.
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = kTextStop | kValueStop;
+    table['\t'] = kSpace | kValueStop;
+    table['\n'] = kSpace | kValueStop;
+    table['\r'] = kSpace | kTextStop | kValueStop;
+    table[' '] = kSpace;
+    table['<'] = kTextStop | kValueStop;
+    table['&'] = kTextStop | kValueStop;
+    table[']'] = kTextStop;
+    table['"'] = kValueStop;
+    table['\''] = kValueStop;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = kNameStart | kName;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = kNameStart | kName;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = kName;
+    table['-'] = kName;
+    table['.'] = kName;
+    table['_'] = kNameStart | kName;
+    table[':'] = kNameStart | kName;
+    // Bytes of UTF-8 sequences: the name characters beyond ASCII are not told apart.
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = kNameStart | kName;
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kClasses = makeClasses();
+
+inline unsigned char classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+// The first byte of the given class; the document's terminating NUL is in
+// every stop class, so no scan runs past the end.
+template <unsigned char Stop>
+inline const char* firstOf(const char* p)
+{
+    for (;;) {
+        if (classOf(p[0]) & Stop)
+            return p;
+        if (classOf(p[1]) & Stop)
+            return p + 1;
+        if (classOf(p[2]) & Stop)
+            return p + 2;
+        if (classOf(p[3]) & Stop)
+            return p + 3;
+        p += 4;
+    }
+}
+
+inline const char* nameEnd(const char* p)
+{
+    while (classOf(*p) & kName)
+        ++p;
+    return p;
+}
+
+inline const char* spacesEnd(const char* p)
+{
+    while (classOf(*p) & kSpace)
+        ++p;
+    return p;
+}
+
+// Whether the bytes at p begin with `literal`; stops at the first byte
+// that differs, so never reads past the terminating NUL.
+inline bool startsWith(const char* p, std::string_view literal)
+{
+    for (const char c : literal)
+        if (*p++ != c)
+            return false;
+    return true;
+}
+
+bool isXmlChar(unsigned long code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+        || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+void appendUtf8(std::string& out, unsigned long code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+int digitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Comments, CDATA and processing instructions hold XML characters only.
+const char* firstControlCharacter(const char* from, const char* to)
+{
+    return std::find_if(from, to, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+}
+
+// Line ends as XML reads them: CR LF and a lone CR are each one LF.
+void appendWithLineFeeds(std::string& out, const char* from, const char* to)
+{
+    for (const char* p = from; p < to; ++p) {
+        if (*p != '\r')
+            out += *p;
+        else if (p + 1 == to || p[1] != '\n')
+            out += '\n';
+    }
+}
+
+constexpr std::string_view kPredefined[][2] = {
+    {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"apos", "'"}, {"quot", "\""},
+};
+
+} // namespace
+
+XmlTokens::XmlTokens(const std::string& document)
+    : begin_(document.c_str()),
+      end_(document.c_str() + document.size()),
+      at_(startsWith(begin_, "\xEF\xBB\xBF") ? begin_ + 3 : begin_),
+      declarationAt_(spacesEnd(at_))
+{
+    open_.reserve(32);
+}
+
+std::optional<std::string_view> XmlTokens::attribute(std::string_view name) const
+{
+    for (const XmlAttribute& attribute : attributes_)
+        if (attribute.name == name)
+            return attribute.value;
+    return std::nullopt;
+}
+
+void XmlTokens::fail(const char* at, std::initializer_list<std::string_view> why) const
+{
+    std::string text;
+    for (const std::string_view part : why)
+        text += part;
+    throw XmlError(1 + static_cast<std::size_t>(std::count(begin_, at, '\n')), false, text);
+}
+
+void XmlTokens::refuseDoctype(const char* at) const
+{
+    throw XmlError(1 + static_cast<std::size_t>(std::count(begin_, at, '\n')), true, "文件類型宣告（DOCTYPE）");
+}
+
+XmlToken XmlTokens::next()
+{
+    if (closePending_) {
+        closePending_ = false;
+        name_ = open_.back();
+        open_.pop_back();
+        return XmlToken::EndTag;
+    }
+    if (open_.empty())
+        return outsideRoot();
+    // Indentation between tags makes no token.
+    const char* const text = spacesEnd(at_);
+    if (*text == '<' && text[1] != '!' && text[1] != '?') {
+        at_ = text;
+        return text[1] == '/' ? endTag() : startTag();
+    }
+    // Most text is plain and ends at a tag: a view of the document.
+    const char* const stop = firstOf<kTextStop>(text);
+    if (*stop != '<' || stop[1] == '!' || stop[1] == '?') [[unlikely]]
+        return rewrittenText(stop);
+    text_ = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+    at_ = stop;
+    return XmlToken::Text;
+}
+
+// Before and after the root element: whitespace, comments, processing
+// instructions, and the declaration at the very start.
+XmlToken XmlTokens::outsideRoot()
+{
+    for (;;) {
+        const char* p = spacesEnd(at_);
+        if (p == end_) {
+            at_ = p;
+            if (!rootSeen_)
+                fail(p, {"沒有根元素"});
+            return XmlToken::End;
+        }
+        if (*p != '<')
+            fail(p, {"根元素之外不可有文字"});
+        if (p[1] == '?') {
+            at_ = processingInstruction(p);
+        } else if (startsWith(p, "<!--")) {
+            at_ = comment(p);
+        } else if (startsWith(p, "<!DOCTYPE")) {
+            refuseDoctype(p);
+        } else if (p[1] == '!' || p[1] == '/') {
+            fail(p, {"根元素之外不可有這種標記"});
+        } else {
+            if (rootSeen_)
+                fail(p, {"根元素之後不可再有元素"});
+            at_ = p;
+            return startTag();
+        }
+    }
+}
+
+// Character data with markup or references in it, from at_ up to the
+// next tag or the end; `stop` is its first byte that is not plain text.
+XmlToken XmlTokens::rewrittenText(const char* stop)
+{
+    decoded_.clear();
+    const char* plain = at_; // start of the bytes not yet copied
+    bool rewritten = false;
+    const char* p = stop;
+    for (;; p = firstOf<kTextStop>(p)) {
+        const char* resumeAt;
+        switch (*p) {
+        case '<':
+            if (p[1] == '?') {
+                decoded_.append(plain, p);
+                resumeAt = processingInstruction(p);
+            } else if (p[1] != '!') {
+                goto done; // a tag
+            } else if (startsWith(p, "<!--")) {
+                decoded_.append(plain, p);
+                resumeAt = comment(p);
+            } else if (startsWith(p, "<![CDATA[")) {
+                decoded_.append(plain, p);
+                resumeAt = cdata(p, decoded_);
+            } else if (startsWith(p, "<!DOCTYPE")) {
+                refuseDoctype(p);
+            } else {
+                fail(p, {"<! 之後不是註解或 CDATA"});
+            }
+            break;
+        case '&':
+            decoded_.append(plain, p);
+            resumeAt = reference(p, decoded_);
+            break;
+        case '\r':
+            decoded_.append(plain, p);
+            decoded_ += '\n';
+            resumeAt = p + (p[1] == '\n' ? 2 : 1);
+            break;
+        case ']':
+            if (startsWith(p, "]]>"))
+                fail(p, {"CDATA 之外不可有 ]]>"});
+            ++p;
+            continue;
+        default:
+            if (p == end_)
+                goto done;
+            fail(p, {"不允許的控制字元"});
+        }
+        rewritten = true;
+        p = plain = resumeAt;
+    }
+done:
+    if (rewritten) {
+        decoded_.append(plain, p);
+        text_ = decoded_;
+    } else {
+        text_ = std::string_view(plain, static_cast<std::size_t>(p - plain));
+    }
+    at_ = p;
+    if (std::any_of(text_.begin(), text_.end(), [](char c) { return !(classOf(c) & kSpace); }))
+        return XmlToken::Text;
+    if (p == end_)
+        fail(p, {"檔案在 <", open_.back(), "> 結束之前就結束了"});
+    return p[1] == '/' ? endTag() : startTag();
+}
+
+XmlToken XmlTokens::startTag()
+{
+    const char* const tag = at_;
+    const char* p = tag + 1;
+    if (!(classOf(*p) & kNameStart))
+        fail(p, {"< 之後不是元素名稱"});
+    p = nameEnd(p + 1);
+    // Pushed from a local: read back from the member, the name would wait
+    // on its own two halves just stored.
+    const std::string_view name(tag + 1, static_cast<std::size_t>(p - tag - 1));
+    name_ = name;
+    attributes_.clear();
+    p = *p == '>' ? p + 1 : attributesOf(p);
+    if (open_.size() == kMaxDepth)
+        fail(tag, {"元素巢狀超過 ", std::to_string(kMaxDepth), " 層"});
+    open_.push_back(name);
+    rootSeen_ = true;
+    at_ = p;
+    return XmlToken::StartTag;
+}
+
+// The attributes after an element's name up to the end of its tag; returns
+// the position after the tag.
+const char* XmlTokens::attributesOf(const char* p)
+{
+    const char* const tag = at_;
+    decoded_.clear();
+    decodedValues_.clear();
+    for (;;) {
+        const char* gap = p;
+        p = spacesEnd(p);
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p[1] != '>')
+                fail(p, {"/ 之後不是 >"});
+            p += 2;
+            closePending_ = true;
+            break;
+        }
+        if (p == end_)
+            fail(p, {"檔案在標記 <", name_, " 之中結束"});
+        if (p == gap)
+            fail(p, {"屬性之前要有空白"});
+        if (!(classOf(*p) & kNameStart))
+            fail(p, {"元素 <", name_, "> 之中不是屬性"});
+        const char* attributeName = p;
+        p = nameEnd(p);
+        attributes_.push_back({std::string_view(attributeName, static_cast<std::size_t>(p - attributeName)), {}});
+        p = spacesEnd(p);
+        if (*p != '=')
+            fail(p, {"屬性 ", attributes_.back().name, " 之後沒有 ="});
+        p = attributeValue(spacesEnd(p + 1));
+    }
+    // Values written to decoded_ are placed once it no longer grows.
+    for (const DecodedValue& value : decodedValues_)
+        attributes_[value.attribute].value = std::string_view(decoded_).substr(value.offset, value.size);
+    if (attributes_.size() > 1)
+        checkUniqueAttributes(tag);
+    return p;
+}
+
+// A quoted value; returns the position after its closing quote.
+const char* XmlTokens::attributeValue(const char* p)
+{
+    const char quote = *p;
+    if (quote != '"' && quote != '\'')
+        fail(p, {"屬性值沒有引號"});
+    const char* const start = ++p;
+    const std::size_t offset = decoded_.size();
+    bool rewritten = false;
+    const char* plain = start;
+    for (;;) {
+        p = firstOf<kValueStop>(p);
+        if (*p == quote)
+            break;
+        switch (*p) {
+        case '"':
+        case '\'':
+            ++p;
+            continue;
+        case '<':
+            fail(p, {"屬性值之中不可有 <"});
+        case '&':
+            decoded_.append(plain, p);
+            p = reference(p, decoded_);
+            break;
+        case '\t':
+        case '\n':
+            decoded_.append(plain, p);
+            decoded_ += ' ';
+            ++p;
+            break;
+        case '\r':
+            decoded_.append(plain, p);
+            decoded_ += ' ';
+            p += p[1] == '\n' ? 2 : 1;
+            break;
+        default:
+            if (p == end_)
+                fail(p, {"檔案在屬性值之中結束"});
+            fail(p, {"不允許的控制字元"});
+        }
+        rewritten = true;
+        plain = p;
+    }
+    if (rewritten) {
+        decoded_.append(plain, p);
+        decodedValues_.push_back({attributes_.size() - 1, offset, decoded_.size() - offset});
+    } else {
+        attributes_.back().value = std::string_view(start, static_cast<std::size_t>(p - start));
+    }
+    return p + 1;
+}
+
+void XmlTokens::checkUniqueAttributes(const char* tag) const
+{
+    std::vector<std::string_view> names;
+    names.reserve(attributes_.size());
+    for (const XmlAttribute& attribute : attributes_)
+        names.push_back(attribute.name);
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice != names.end())
+        fail(tag, {"元素 <", name_, "> 的屬性 ", *twice, " 出現兩次"});
+}
+
+XmlToken XmlTokens::endTag()
+{
+    // Compared with the open element's name as it is read: the byte after
+    // a name is never part of it, so the loop stops at the document's end.
+    const std::string_view open = open_.back();
+    const char* p = at_ + 2;
+    std::size_t same = 0;
+    while (same < open.size() && p[same] == open[same])
+        ++same;
+    p += same;
+    if (same == open.size() && !(classOf(*p) & kName)) [[likely]] {
+        p = spacesEnd(p);
+        if (*p == '>') [[likely]] {
+            name_ = open;
+            open_.pop_back();
+            at_ = p + 1;
+            return XmlToken::EndTag;
+        }
+    }
+    refuseEndTag();
+}
+
+void XmlTokens::refuseEndTag() const
+{
+    const char* const tag = at_;
+    const char* p = tag + 2;
+    if (!(classOf(*p) & kNameStart))
+        fail(p, {"</ 之後不是元素名稱"});
+    p = nameEnd(p);
+    const std::string_view name(tag + 2, static_cast<std::size_t>(p - tag - 2));
+    if (name != open_.back())
+        fail(tag, {"結束標記 </", name, "> 與開始標記 <", open_.back(), "> 不符"});
+    fail(spacesEnd(p), {"結束標記 </", name, " 之後不是 >"});
+}
+
+// "&name;" or "&#digits;" at p, its character added to out; returns the
+// position after the ';'.
+const char* XmlTokens::reference(const char* p, std::string& out)
+{
+    const char* q = p + 1;
+    if (*q == '#') {
+        const bool hex = *++q == 'x';
+        if (hex)
+            ++q;
+        const char* digits = q;
+        unsigned long code = 0;
+        for (int digit; (digit = digitValue(*q, hex)) >= 0; ++q) {
+            code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+            if (code > 0x10FFFF)
+                fail(p, {"字元參照超出範圍"});
+        }
+        if (q == digits || *q != ';')
+            fail(p, {"字元參照不正確"});
+        if (!isXmlChar(code))
+            fail(p, {"字元參照不是 XML 字元"});
+        appendUtf8(out, code);
+        return q + 1;
+    }
+    const char* name = q;
+    if (classOf(*q) & kNameStart)
+        q = nameEnd(q);
+    const std::string_view entity(name, static_cast<std::size_t>(q - name));
+    if (*q != ';')
+        fail(p, {"& 之後不是實體參照"});
+    for (const auto& [known, text] : kPredefined)
+        if (entity == known) {
+            out += text;
+            return q + 1;
+        }
+    fail(p, {"未定義的實體 &", entity, ";"});
+}
+
+const char* XmlTokens::comment(const char* p)
+{
+    const char* body = p + 4;
+    const std::size_t dashes = std::string_view(body, static_cast<std::size_t>(end_ - body)).find("--");
+    if (dashes == std::string_view::npos)
+        fail(p, {"註解沒有結束"});
+    const char* close = body + dashes;
+    if (close[2] != '>')
+        fail(close, {"註解之中不可有 --"});
+    if (const char* bad = firstControlCharacter(body, close); bad != close)
+        fail(bad, {"不允許的控制字元"});
+    return close + 3;
+}
+
+const char* XmlTokens::processingInstruction(const char* p)
+{
+    const char* target = p + 2;
+    if (!(classOf(*target) & kNameStart))
+        fail(target, {"<? 之後不是處理指令名稱"});
+    const char* targetEnd = nameEnd(target);
+    const std::string_view name(target, static_cast<std::size_t>(targetEnd - target));
+    const bool xml = name.size() == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l';
+    if (xml && (p != declarationAt_ || name != "xml"))
+        fail(p, {"XML 宣告只能在檔案開頭"});
+    if (!startsWith(targetEnd, "?>") && !(classOf(*targetEnd) & kSpace))
+        fail(targetEnd, {"處理指令名稱之後要有空白"});
+    const std::size_t close = std::string_view(targetEnd, static_cast<std::size_t>(end_ - targetEnd)).find("?>");
+    if (close == std::string_view::npos)
+        fail(p, {"處理指令沒有結束"});
+    if (const char* bad = firstControlCharacter(targetEnd, targetEnd + close); bad != targetEnd + close)
+        fail(bad, {"不允許的控制字元"});
+    return targetEnd + close + 2;
+}
+
+const char* XmlTokens::cdata(const char* p, std::string& out)
+{
+    const char* content = p + 9;
+    const std::size_t close = std::string_view(content, static_cast<std::size_t>(end_ - content)).find("]]>");
+    if (close == std::string_view::npos)
+        fail(p, {"CDATA 沒有結束"});
+    if (const char* bad = firstControlCharacter(content, content + close); bad != content + close)
+        fail(bad, {"不允許的控制字元"});
+    appendWithLineFeeds(out, content, content + close);
+    return content + close + 3;
+}
+
+} // namespace nb::statement
