@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace nb::statement {
 
@@ -70,18 +73,47 @@ inline const char* firstOf(const char* p)
     }
 }
 
-inline const char* nameEnd(const char* p)
+// The first byte not of the class; the terminating NUL is in none.
+template <unsigned char Class>
+inline const char* firstNotOf(const char* p)
 {
-    while (classOf(*p) & kName)
-        ++p;
-    return p;
+    for (;;) {
+        if (!(classOf(p[0]) & Class))
+            return p;
+        if (!(classOf(p[1]) & Class))
+            return p + 1;
+        if (!(classOf(p[2]) & Class))
+            return p + 2;
+        if (!(classOf(p[3]) & Class))
+            return p + 3;
+        p += 4;
+    }
 }
 
-inline const char* spacesEnd(const char* p)
+inline const char* nameEnd(const char* p) { return firstNotOf<kName>(p); }
+
+inline const char* spacesEnd(const char* p) { return firstNotOf<kSpace>(p); }
+
+inline std::uint64_t wordAt(const char* p)
 {
-    while (classOf(*p) & kSpace)
-        ++p;
-    return p;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Whether the `size` bytes at a and at b are the same, compared a word at
+// a time; both may be read up to a word past `size`.
+inline bool sameBytes(const char* a, const char* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8)
+        if (wordAt(a) != wordAt(b))
+            return false;
+    if (size == 0)
+        return true;
+    const std::uint64_t all = ~std::uint64_t{0};
+    const std::uint64_t first = std::endian::native == std::endian::little ? all >> (64 - 8 * size)
+                                                                           : all << (64 - 8 * size);
+    return ((wordAt(a) ^ wordAt(b)) & first) == 0;
 }
 
 // Whether the bytes at p begin with `literal`; stops at the first byte
@@ -438,15 +470,22 @@ void XmlTokens::checkUniqueAttributes(const char* tag) const
 
 XmlToken XmlTokens::endTag()
 {
-    // Compared with the open element's name as it is read: the byte after
-    // a name is never part of it, so the loop stops at the document's end.
+    // Compared with the open element's name as it stands: a word at a time
+    // where the document goes on far enough, else byte by byte up to the
+    // first that differs, which the terminating NUL always does.
     const std::string_view open = open_.back();
     const char* p = at_ + 2;
-    std::size_t same = 0;
-    while (same < open.size() && p[same] == open[same])
-        ++same;
-    p += same;
-    if (same == open.size() && !(classOf(*p) & kName)) [[likely]] {
+    bool same;
+    if (static_cast<std::size_t>(end_ - p) > open.size() + 8) [[likely]] {
+        same = sameBytes(p, open.data(), open.size());
+    } else {
+        std::size_t i = 0;
+        while (i < open.size() && p[i] == open[i])
+            ++i;
+        same = i == open.size();
+    }
+    p += open.size();
+    if (same && !(classOf(*p) & kName)) [[likely]] {
         p = spacesEnd(p);
         if (*p == '>') [[likely]] {
             name_ = open;
