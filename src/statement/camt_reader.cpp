@@ -4,6 +4,8 @@
 #include "statement/xml_tokens.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -36,22 +38,33 @@ struct Where {
     std::size_t groupNo = 0;
     std::size_t detailNo = 0;
 
+    // Written into a buffer and made a string once: every entry has one.
     std::string text(const char* element = nullptr) const
     {
-        std::string path;
-        path.reserve(64);
-        path.append(report).append("[").append(std::to_string(reportNo)).append("]");
-        if (entryNo)
-            path.append("/Ntry[").append(std::to_string(entryNo)).append("]");
-        if (detailNo)
-            path.append("/NtryDtls[")
-                .append(std::to_string(groupNo))
-                .append("]/TxDtls[")
-                .append(std::to_string(detailNo))
-                .append("]");
+        char path[160];
+        char* at = path;
+        const auto put = [&at](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+        const auto number = [&at](std::size_t n) { at = std::to_chars(at, at + 20, n).ptr; };
+        put(report);
+        put("[");
+        number(reportNo);
+        put("]");
+        if (entryNo) {
+            put("/Ntry[");
+            number(entryNo);
+            put("]");
+        }
+        if (detailNo) {
+            put("/NtryDtls[");
+            number(groupNo);
+            put("]/TxDtls[");
+            number(detailNo);
+            put("]");
+        }
+        std::string text(path, at);
         if (element)
-            path.append("/").append(element);
-        return path;
+            text.append("/").append(element);
+        return text;
     }
 };
 
@@ -133,8 +146,6 @@ public:
         // Entries of banks' statements take a few hundred bytes or more.
         statement_.entries.reserve(std::min(bytes_.size() / 400, kMaxStatementEntries));
         XmlTokens tokens(bytes_);
-        // Deeper than the message's elements the reader follows: never grows.
-        frames_.reserve(16);
         try {
             for (;;) {
                 switch (tokens.next()) {
@@ -164,7 +175,7 @@ private:
             ++skipped_;
             return;
         }
-        if (frames_.empty()) {
+        if (depth_ == 0) {
             openRoot(tokens);
             return;
         }
@@ -172,16 +183,16 @@ private:
         // Without a prefix, another namespace's elements carry one and so
         // never equal a local name.
         const bool ours = prefix_.empty() || name.starts_with(prefix_);
-        if (!ours || !enter(frames_.back(), name.substr(prefix_.size()), tokens))
+        if (!ours || !enter(frames_[depth_ - 1], name.substr(prefix_.size()), tokens))
             skipped_ = 1;
     }
 
     void text(std::string_view text)
     {
         // The first text of an element that is not all blanks is its value.
-        if (skipped_ || frames_.empty())
+        if (skipped_ || depth_ == 0)
             return;
-        std::string* value = frames_.back().value;
+        std::string* value = frames_[depth_ - 1].value;
         if (value && value->empty())
             value->assign(trimmed(text));
     }
@@ -192,8 +203,7 @@ private:
             --skipped_;
             return;
         }
-        const Kind kind = frames_.back().kind;
-        frames_.pop_back();
+        const Kind kind = frames_[--depth_].kind;
         switch (kind) {
         case Kind::Root:
             if (!bodySeen_)
@@ -228,7 +238,7 @@ private:
         if (!message_)
             fail(rootName_, "命名空間「" + std::string(uri) + "」不是 camt.053 或 camt.054");
         where_.report = message_->report;
-        frames_.push_back({Kind::Root});
+        push({Kind::Root});
     }
 
     static const Message* messageOf(std::string_view uri)
@@ -252,7 +262,9 @@ private:
     // whole waits on its own parts just stored.
     bool push(const Frame& frame)
     {
-        frames_.push_back(frame);
+        if (depth_ == frames_.size())
+            return false;
+        frames_[depth_++] = frame;
         return true;
     }
 
@@ -571,7 +583,10 @@ private:
     const Message* message_ = nullptr;
     bool bodySeen_ = false;
 
-    std::vector<Frame> frames_;
+    // The elements followed, the root first: no deeper than Document,
+    // message, report, Ntry, NtryDtls, TxDtls, RmtInf, Strd, CdtrRefInf, Ref.
+    std::array<Frame, 12> frames_;
+    std::size_t depth_ = 0;
     // Elements open inside one the reader passes over, that one included.
     std::size_t skipped_ = 0;
 

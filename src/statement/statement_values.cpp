@@ -25,6 +25,47 @@ std::optional<int> number(std::string_view digits)
     return value;
 }
 
+// A plain amount, as camt files and most exports write it: whole digits,
+// then at most two decimals. Nothing for any other form, which the full
+// reading then takes; what it reads is what the full reading would.
+std::optional<Cents> plainAmount(std::string_view text)
+{
+    std::size_t i = 0;
+    Cents cents = 0;
+    for (; i < text.size() && i <= kMaxWholeDigits && isDigit(text[i]); ++i)
+        cents = cents * 10 + (text[i] - '0');
+    if (i == 0 || i > kMaxWholeDigits)
+        return std::nullopt;
+    cents *= 100;
+    if (i == text.size())
+        return cents;
+    const std::size_t decimals = text.size() - i - 1;
+    if (text[i] != '.' || decimals == 0 || decimals > 2 || !isDigit(text[i + 1])
+        || (decimals == 2 && !isDigit(text[i + 2])))
+        return std::nullopt;
+    cents += (text[i + 1] - '0') * 10;
+    if (decimals == 2)
+        cents += text[i + 2] - '0';
+    return cents;
+}
+
+// An ISO date "2024-05-01", read without the general search for separators.
+std::optional<std::chrono::year_month_day> isoDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    int fields[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8}, ends[3] = {4, 7, 10};
+    for (int f = 0; f < 3; ++f)
+        for (std::size_t i = starts[f]; i < ends[f]; ++i) {
+            if (!isDigit(text[i]))
+                return std::nullopt;
+            fields[f] = fields[f] * 10 + (text[i] - '0');
+        }
+    return std::chrono::year_month_day{std::chrono::year{fields[0]}, std::chrono::month(static_cast<unsigned>(fields[1])),
+                                       std::chrono::day(static_cast<unsigned>(fields[2]))};
+}
+
 } // namespace
 
 std::string_view trimmed(std::string_view text)
@@ -46,6 +87,8 @@ std::string_view trimmed(std::string_view text)
 std::optional<Cents> parseAmount(std::string_view text)
 {
     text = trimmed(text);
+    if (const std::optional<Cents> plain = plainAmount(text))
+        return plain;
     bool negative = false;
     if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
         negative = true;
@@ -102,6 +145,8 @@ std::optional<Cents> parseAmount(std::string_view text)
 std::optional<std::chrono::year_month_day> parseStatementDate(std::string_view text)
 {
     text = trimmed(text);
+    if (const auto iso = isoDate(text))
+        return iso->ok() ? iso : std::nullopt;
     // A time after the date ("2024-05-01T10:00:00", "2024/05/01 10:00") is not needed.
     const std::size_t timeStart = text.find_first_of("T ");
     if (timeStart != std::string_view::npos)
