@@ -27,7 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"12.345", std::nullopt}, AmountCase{"1,23", std::nullopt},
                       AmountCase{",123", std::nullopt}, AmountCase{"1,2345", std::nullopt},
                       AmountCase{"", std::nullopt}, AmountCase{"abc", std::nullopt}, AmountCase{"1e5", std::nullopt},
-                      AmountCase{"9999999999999999", std::nullopt}, AmountCase{"--1", std::nullopt}));
+                      AmountCase{"9999999999999999", std::nullopt}, AmountCase{"--1", std::nullopt},
+                      AmountCase{"999999999999999.99", 99999999999999999}, AmountCase{"7.", 700},
+                      AmountCase{"7.0x", std::nullopt}));
 
 struct DateCase {
     const char* text;
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"113.5.1", 2024y / 5 / 1}, DateCase{"2024-02-30", std::nullopt},
                       DateCase{"2024-05", std::nullopt}, DateCase{"2024-05-01-02", std::nullopt},
                       DateCase{"2024/05-01", std::nullopt}, DateCase{"May 1", std::nullopt},
-                      DateCase{"", std::nullopt}));
+                      DateCase{"", std::nullopt}, DateCase{"2024-13-01", std::nullopt},
+                      DateCase{"2024-0a-01", std::nullopt}, DateCase{"2024-5-01", 2024y / 5 / 1}));
 
 TEST(StatementValuesTest, TrimmingTakesIdeographicSpacesAndAccountsCompareOnDigits)
 {
