@@ -169,12 +169,8 @@ private:
         throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 元素 " + where + "：" + why);
     }
 
-    void open(const XmlTokens& tokens)
+    void open(XmlTokens& tokens)
     {
-        if (skipped_) {
-            ++skipped_;
-            return;
-        }
         if (depth_ == 0) {
             openRoot(tokens);
             return;
@@ -184,14 +180,13 @@ private:
         // never equal a local name.
         const bool ours = prefix_.empty() || name.starts_with(prefix_);
         if (!ours || !enter(frames_[depth_ - 1], name.substr(prefix_.size()), tokens))
-            skipped_ = 1;
+            tokens.skipElement();
     }
 
     void text(std::string_view text)
     {
         // The first text of an element that is not all blanks is its value.
-        if (skipped_ || depth_ == 0)
-            return;
+        // Text comes only inside the root, whose frame is the first.
         std::string* value = frames_[depth_ - 1].value;
         if (value && value->empty())
             value->assign(trimmed(text));
@@ -199,10 +194,6 @@ private:
 
     void close()
     {
-        if (skipped_) {
-            --skipped_;
-            return;
-        }
         const Kind kind = frames_[--depth_].kind;
         switch (kind) {
         case Kind::Root:
@@ -587,8 +578,6 @@ private:
     // message, report, Ntry, NtryDtls, TxDtls, RmtInf, Strd, CdtrRefInf, Ref.
     std::array<Frame, 12> frames_;
     std::size_t depth_ = 0;
-    // Elements open inside one the reader passes over, that one included.
-    std::size_t skipped_ = 0;
 
     Where where_;
     std::size_t entriesInReport_ = 0;

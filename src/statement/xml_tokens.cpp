@@ -242,6 +242,13 @@ XmlToken XmlTokens::next()
     return XmlToken::Text;
 }
 
+void XmlTokens::skipElement()
+{
+    const std::size_t outside = open_.size() - 1;
+    while (next() != XmlToken::EndTag || open_.size() != outside) {
+    }
+}
+
 // Before and after the root element: whitespace, comments, processing
 // instructions, and the declaration at the very start.
 XmlToken XmlTokens::outsideRoot()

@@ -60,6 +60,10 @@ public:
     // follow.
     XmlToken next();
 
+    // After a start tag: reads past the rest of its element, checked as
+    // next() checks it, and leaves its tokens unsaid.
+    void skipElement();
+
     // Of a start or end tag: the qualified name.
     std::string_view name() const { return name_; }
     // Of a start tag: its attributes in document order, values resolved

@@ -145,4 +145,33 @@ TEST(XmlTokensTest, FindsAnAttributeByItsQualifiedName)
     EXPECT_EQ(tokens.next(), XmlToken::End);
 }
 
+// The tokens after skipping every element named "skip" as it opens.
+std::string tokensSkipping(const std::string& document)
+{
+    XmlTokens tokens(document);
+    std::string trace;
+    for (XmlToken token; (token = tokens.next()) != XmlToken::End;) {
+        if (token == XmlToken::StartTag && tokens.name() == "skip")
+            tokens.skipElement();
+        else if (token == XmlToken::StartTag)
+            trace += "<" + std::string(tokens.name()) + ">";
+        else if (token == XmlToken::EndTag)
+            trace += "</" + std::string(tokens.name()) + ">";
+        else
+            trace += "[" + std::string(tokens.text()) + "]";
+    }
+    return trace;
+}
+
+TEST(XmlTokensTest, SkipsAnElementWithAllItHoldsButNotItsFaults)
+{
+    EXPECT_EQ(tokensSkipping("<a><skip><b>x<skip/></b>&amp;<!-- c --></skip><c/><skip/>y</a>"), "<a><c></c>[y]</a>");
+    try {
+        tokensSkipping("<a><skip>\n<b></c></skip></a>");
+        FAIL() << "skipped a fault";
+    } catch (const XmlError& e) {
+        EXPECT_EQ(e.line(), 2u);
+    }
+}
+
 } // namespace
