@@ -19,7 +19,8 @@ bool looksLikeXml(std::string_view bytes);
 // when it returns a cheque or reverses a credit, as the bank's word that a
 // cheque bounced. A document type declaration is refused outright, so no
 // entity is ever expanded. Raises StatementError naming `fileName` and the
-// line or element of the first fault. The bytes are parsed in place.
+// line or element of the first fault in document order. The bytes are
+// read in one pass; no tree of them is built.
 Statement readCamt(std::string bytes, const std::string& fileName);
 
 } // namespace nb::statement

@@ -90,6 +90,29 @@ TEST(CamtReaderTest, ReadsANotificationInAPrefixedNamespaceAndNothingOfOtherName
     EXPECT_EQ(entryText(statement.entries[0]), " 10.00 EUR 2024-5-1") << "free remittance text is no number";
 }
 
+TEST(CamtReaderTest, ReadsTheFirstOfEachElementAndNothingInsideThoseItPassesOver)
+{
+    const Statement statement = readCamt(R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">
+ <BkToCstmrStmt><Stmt>
+  <Acct><Id><Othr><Id>A&amp;B-1</Id></Othr></Id></Acct>
+  <Acct><Id><IBAN>SECOND-ACCOUNT</IBAN></Id></Acct>
+  <Ntry>
+   <Amt Ccy="TWD"><![CDATA[300.00]]></Amt><Amt Ccy="USD">1</Amt><CdtDbtInd>CRDT</CdtDbtInd>
+   <ValDt><Dt>2024-05-0<!-- a comment splits no text -->1</Dt></ValDt>
+   <NtryDtls><TxDtls>
+    <RltdPties><Amt Ccy="TWD">999</Amt><Refs><ChqNb>OF-A-PARTY</ChqNb></Refs></RltdPties>
+    <Refs><ChqNb> </ChqNb><ChqNb>SECOND-NUMBER</ChqNb></Refs>
+    <RmtInf><Strd><CdtrRefInf><Ref/></CdtrRefInf></Strd><Strd><CdtrRefInf><Ref>R&#x26;2</Ref></CdtrRefInf></Strd></RmtInf>
+   </TxDtls></NtryDtls>
+  </Ntry>
+ </Stmt></BkToCstmrStmt>
+</Document>)",
+                                         "first.xml");
+    EXPECT_EQ(statement.accounts, std::vector<std::string>{"A&B-1"});
+    ASSERT_EQ(statement.entries.size(), 1u);
+    EXPECT_EQ(entryText(statement.entries[0]), "R&2 300.00 TWD 2024-5-1");
+}
+
 struct RefusedCase {
     const char* name;
     std::string document;
