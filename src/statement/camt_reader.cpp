@@ -1,5 +1,6 @@
 #include "statement/camt_reader.h"
 
+#include "statement/camt_entries.h"
 #include "statement/statement_values.h"
 #include "statement/xml_tokens.h"
 
@@ -13,6 +14,8 @@
 namespace nb::statement {
 
 namespace {
+
+using namespace camt;
 
 constexpr std::string_view kNamespacePrefix = "urn:iso:std:iso:20022:tech:xsd:camt.";
 
@@ -29,45 +32,6 @@ constexpr Message kMessages[] = {
     {"054", "BkToCstmrDbtCdtNtfctn", "Ntfctn"},
 };
 
-// Where in the message an element stands, kept as numbers while all goes
-// well and written out only for an entry's origin or a fault.
-struct Where {
-    const char* report = "";
-    std::size_t reportNo = 0;
-    std::size_t entryNo = 0;
-    std::size_t groupNo = 0;
-    std::size_t detailNo = 0;
-
-    // Written into a buffer and made a string once: every entry has one.
-    std::string text(const char* element = nullptr) const
-    {
-        char path[160];
-        char* at = path;
-        const auto put = [&at](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
-        const auto number = [&at](std::size_t n) { at = std::to_chars(at, at + 20, n).ptr; };
-        put(report);
-        put("[");
-        number(reportNo);
-        put("]");
-        if (entryNo) {
-            put("/Ntry[");
-            number(entryNo);
-            put("]");
-        }
-        if (detailNo) {
-            put("/NtryDtls[");
-            number(groupNo);
-            put("]/TxDtls[");
-            number(detailNo);
-            put("]");
-        }
-        std::string text(path, at);
-        if (element)
-            text.append("/").append(element);
-        return text;
-    }
-};
-
 // Whether a name is the one given, compared as a few words at once rather
 // than by a call to the library for each element.
 template <std::size_t N>
@@ -76,52 +40,12 @@ bool is(std::string_view name, const char (&wanted)[N])
     return name.size() == N - 1 && std::memcmp(name.data(), wanted, N - 1) == 0;
 }
 
-// What of an entry or a detail is kept until it closes: the texts of the
-// elements read, trimmed, empty where the element is missing or empty.
-struct AmountText {
-    bool present = false;
-    std::string text, currency;
-};
-
-struct DateText {
-    bool present = false;
-    std::string date, dateTime;
-};
-
-struct CodeText {
-    std::string family, subFamily;
-};
-
-struct DetailText {
-    std::size_t groupNo = 0, detailNo = 0;
-    AmountText amount, inDetails;
-    CodeText code;
-    std::string chequeNumber, creditorReference;
-};
-
-struct EntryText {
-    AmountText amount;
-    std::string direction, reversal;
-    DateText valueDate, bookingDate;
-    CodeText code;
-    std::size_t groups = 0, detailsInGroup = 0, detailsInFirstGroup = 0;
-    // The first `details` of `detailSlots`; the slots are kept from entry
-    // to entry so that their strings keep their room.
-    std::size_t details = 0;
-    std::vector<DetailText> detailSlots;
-};
-
 // Reads one file in a single pass. Elements count only in the message's
 // namespace: with the prefix it has on the root, or none where it is the
 // default one. Where the message defines one element of a name, the first
 // counts and later ones are passed over, as are elements the reader has no
 // use for, with all they hold.
 class CamtReader {
-    struct Amount {
-        Cents cents = 0;
-        std::string currency;
-    };
-
     enum class Kind : std::uint8_t {
         Root, Body, Report, Acct, AcctId, AcctOthr, Entry, Date, Code, Domain, Family, Group, Detail,
         AmountDetails, TransactionAmount, References, Remittance, Structured, CreditorReference, Value
@@ -166,7 +90,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& where, const std::string& why) const
     {
-        throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 元素 " + where + "：" + why);
+        camt::fail(fileName_, where, why);
     }
 
     void open(XmlTokens& tokens)
@@ -209,7 +133,10 @@ private:
             if (!accountTaken_)
                 takeAccount();
             break;
-        case Kind::Entry: readEntry(); break;
+        case Kind::Entry:
+            camt::addEntries(entry_, where_, fileName_, statement_);
+            where_.entryNo = 0;
+            break;
         default: break;
         }
     }
@@ -474,95 +401,6 @@ private:
             fail(where_.text("Acct"), "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
         noteAccount(statement_.accounts, account);
     }
-
-    void readEntry()
-    {
-        const EntryText& entry = entry_;
-        if (entry.direction != "CRDT" && entry.direction != "DBIT")
-            fail(where_.text("CdtDbtInd"), "借貸別「" + entry.direction + "」不是 CRDT 或 DBIT");
-        const bool entryReturned = entry.reversal == "true" || entry.reversal == "1" || returnsCheque(entry.code);
-        if (entry.direction == "DBIT" && !entryReturned) {
-            where_.entryNo = 0;
-            return;
-        }
-
-        StatementEntry base;
-        base.returned = entryReturned;
-        if (entry.valueDate.present)
-            base.valueDate = valueDateOf(entry.valueDate, "ValDt");
-        else if (entry.bookingDate.present)
-            base.valueDate = valueDateOf(entry.bookingDate, "BookgDt");
-        if (!entry.amount.present)
-            fail(where_.text("Amt"), "沒有金額");
-        const Amount total = amountOf(entry.amount, "Amt");
-
-        if (entry.detailsInFirstGroup == 0 && entry.groups < 2) {
-            base.amount = total.cents;
-            base.currency = total.currency;
-            base.origin = where_.text();
-            add(std::move(base));
-        } else {
-            // The entry's own amount stands for its only detail's.
-            const bool onlyDetail = entry.groups == 1 && entry.detailsInFirstGroup == 1;
-            for (std::size_t i = 0; i < entry.details; ++i)
-                readDetail(entry.detailSlots[i], base, onlyDetail ? &total : nullptr);
-            where_.groupNo = where_.detailNo = 0;
-        }
-        where_.entryNo = 0;
-    }
-
-    void readDetail(const DetailText& detail, const StatementEntry& base, const Amount* entryAmount)
-    {
-        where_.groupNo = detail.groupNo;
-        where_.detailNo = detail.detailNo;
-        StatementEntry item;
-        item.valueDate = base.valueDate;
-        item.returned = base.returned || returnsCheque(detail.code);
-        Amount amount;
-        if (detail.amount.present)
-            amount = amountOf(detail.amount, "Amt");
-        else if (detail.inDetails.present)
-            amount = amountOf(detail.inDetails, "AmtDtls/TxAmt/Amt");
-        else if (entryAmount)
-            amount = *entryAmount;
-        else
-            fail(where_.text(), "沒有金額（Amt）");
-        item.amount = amount.cents;
-        item.currency = std::move(amount.currency);
-        // Free remittance text (Ustrd) is no reference: it is not read.
-        item.chequeNumber = detail.chequeNumber.empty() ? detail.creditorReference : detail.chequeNumber;
-        item.origin = where_.text();
-        add(std::move(item));
-    }
-
-    void add(StatementEntry entry)
-    {
-        if (statement_.entries.size() == kMaxStatementEntries)
-            fail(entry.origin, "超過 " + std::to_string(kMaxStatementEntries) + " 筆入帳");
-        statement_.entries.push_back(std::move(entry));
-    }
-
-    Amount amountOf(const AmountText& amount, const char* element) const
-    {
-        const std::optional<Cents> cents = parseAmount(amount.text);
-        // The schema's amounts are plain decimals: no sign, no separators.
-        if (!cents || *cents < 0 || amount.text.find_first_of(",$()+-") != std::string::npos)
-            fail(where_.text(element), "金額「" + amount.text + "」不是正確的數字");
-        return {*cents, upperAscii(amount.currency)};
-    }
-
-    std::optional<std::chrono::year_month_day> valueDateOf(const DateText& holder, const char* element) const
-    {
-        const std::string& text = holder.date.empty() ? holder.dateTime : holder.date;
-        const auto parsed = parseStatementDate(text);
-        // ISO dates only: year, month and day with hyphens.
-        if (!parsed || text.size() < 10 || text[4] != '-')
-            fail(where_.text(element), "日期「" + text + "」不是正確的日期");
-        return parsed;
-    }
-
-    // Whether a bank transaction code says an unpaid cheque.
-    static bool returnsCheque(const CodeText& code) { return code.subFamily == "UPCQ" && code.family == "RCHQ"; }
 
     const std::string& bytes_;
     const std::string& fileName_;

@@ -16,13 +16,13 @@ std::string tokensOf(const std::string& document)
     for (;;) {
         switch (tokens.next()) {
         case XmlToken::StartTag:
-            trace += "<" + std::string(tokens.name());
+            trace.append("<").append(tokens.name());
             for (const XmlAttribute& attribute : tokens.attributes())
-                trace += " " + std::string(attribute.name) + "=" + std::string(attribute.value);
-            trace += ">";
+                trace.append(" ").append(attribute.name).append("=").append(attribute.value);
+            trace.append(">");
             break;
-        case XmlToken::EndTag: trace += "</" + std::string(tokens.name()) + ">"; break;
-        case XmlToken::Text: trace += "[" + std::string(tokens.text()) + "]"; break;
+        case XmlToken::EndTag: trace.append("</").append(tokens.name()).append(">"); break;
+        case XmlToken::Text: trace.append("[").append(tokens.text()).append("]"); break;
         case XmlToken::End: return trace;
         }
     }
@@ -154,11 +154,11 @@ std::string tokensSkipping(const std::string& document)
         if (token == XmlToken::StartTag && tokens.name() == "skip")
             tokens.skipElement();
         else if (token == XmlToken::StartTag)
-            trace += "<" + std::string(tokens.name()) + ">";
+            trace.append("<").append(tokens.name()).append(">");
         else if (token == XmlToken::EndTag)
-            trace += "</" + std::string(tokens.name()) + ">";
+            trace.append("</").append(tokens.name()).append(">");
         else
-            trace += "[" + std::string(tokens.text()) + "]";
+            trace.append("[").append(tokens.text()).append("]");
     }
     return trace;
 }
