@@ -25,6 +25,9 @@ std::optional<DecodedText> decodeText(std::string bytes);
 // mark; nothing when the text is not valid UTF-8 and must be converted.
 std::optional<std::string> encodeText(std::string text, TextEncoding encoding);
 
+// Appends one code point, which the caller has checked is one, as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // The longest prefix of UTF-8 text holding at most maxCharacters
 // characters (each byte that does not continue a character starts one).
 std::string_view utf8Prefix(std::string_view text, std::size_t maxCharacters);

@@ -130,8 +130,6 @@ inline bool startsWith(const char* p, std::string_view literal)
 
 bool isXmlChar(unsigned long code);
 
-void appendUtf8(std::string& out, unsigned long code);
-
 // The value of a decimal or, with `hex`, hexadecimal digit; -1 for none.
 int digitValue(char c, bool hex);
 

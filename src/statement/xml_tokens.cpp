@@ -2,6 +2,8 @@
 
 #include "statement/xml_bytes.h"
 
+#include "platform/text_encoding.h"
+
 #include <algorithm>
 
 namespace nb::statement {
@@ -366,7 +368,7 @@ const char* XmlTokens::reference(const char* p, std::string& out)
             fail(p, {"字元參照不正確"});
         if (!isXmlChar(code))
             fail(p, {"字元參照不是 XML 字元"});
-        appendUtf8(out, code);
+        nb::appendUtf8(out, static_cast<char32_t>(code));
         return q + 1;
     }
     const char* name = q;
