@@ -1,8 +1,9 @@
 #include "ui/bound_controls.h"
 
+#include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
 #include "forms/controls.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QCheckBox>
 #include <QTest>
