@@ -1,13 +1,15 @@
 #pragma once
 
+#include "data/dataset/subscription.h"
+
 #include <functional>
 #include <string>
 #include <utility>
 
 namespace nb {
 
-// State of one control as the window logic sees it. The widget that shows it
-// listens through onChanged; tests read it directly.
+// State of one control as the window logic sees it. The widgets that show it
+// listen through onChange; tests read it directly.
 class ControlModel {
 public:
     explicit ControlModel(std::string name) : name_(std::move(name)) {}
@@ -25,18 +27,16 @@ public:
         changed();
     }
 
-    std::function<void()> onChanged;
+    // Any change of what the control shows.
+    [[nodiscard]] Subscription onChange(std::function<void()> listener) { return listeners_.add(std::move(listener)); }
 
 protected:
-    void changed()
-    {
-        if (onChanged)
-            onChanged();
-    }
+    void changed() { listeners_.notify(); }
 
 private:
     std::string name_;
     bool enabled_ = true;
+    Listeners<> listeners_;
 };
 
 class TextControl : public ControlModel {

@@ -102,13 +102,6 @@ BaseDataWindow::BaseDataWindow(BaseDataForm& form, QWidget* parent) : QDialog(pa
     updateButtons();
 }
 
-BaseDataWindow::~BaseDataWindow()
-{
-    // The form may outlive its window.
-    form_.bsSkinStatusPanel1.onChanged = nullptr;
-    form_.Timer1.onChanged = nullptr;
-}
-
 void BaseDataWindow::buildFrame()
 {
     resize(kClientWidth, kClientHeight);
@@ -189,7 +182,7 @@ void BaseDataWindow::buildActions()
 void BaseDataWindow::bindStateLine()
 {
     auto show = [this] { stateLine_->setText(QString::fromStdString(form_.bsSkinStatusPanel1.text())); };
-    form_.bsSkinStatusPanel1.onChanged = show;
+    stateLineFollows_ = form_.bsSkinStatusPanel1.onChange(show);
     show();
 }
 
@@ -205,7 +198,7 @@ void BaseDataWindow::bindTimer()
         else
             timer_->stop();
     };
-    form_.Timer1.onChanged = follow;
+    timerFollows_ = form_.Timer1.onChange(follow);
     follow();
 }
 

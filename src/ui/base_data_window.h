@@ -26,7 +26,6 @@ class BaseDataWindow : public QDialog {
     Q_OBJECT
 public:
     explicit BaseDataWindow(BaseDataForm& form, QWidget* parent = nullptr);
-    ~BaseDataWindow() override;
 
     BaseDataForm& form() const { return form_; }
     UserInterface& userInterface() const { return form_.ui(); }
@@ -81,6 +80,8 @@ private:
     QTimer* timer_ = nullptr;
     std::map<std::string, QToolButton*, std::less<>> buttons_;
     Subscription buttonsFollowData_;
+    Subscription stateLineFollows_;
+    Subscription timerFollows_;
     bool closePending_ = false;
     bool finished_ = false;
     bool endedByQuit_ = false;

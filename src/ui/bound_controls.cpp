@@ -167,12 +167,10 @@ TextControlLink::TextControlLink(TextControl& control, QLineEdit* edit)
     : QObject(edit), control_(control), edit_(edit), calmPalette_(edit->palette())
 {
     edit_->setObjectName(QString::fromStdString(control_.name()));
-    control_.onChanged = [this] { show(); };
+    controlChange_ = control_.onChange([this] { show(); });
     connect(edit_, &QLineEdit::textEdited, this, &TextControlLink::userEdited);
     show();
 }
-
-TextControlLink::~TextControlLink() { control_.onChanged = nullptr; }
 
 QString TextControlLink::widgetText() const
 {
@@ -201,12 +199,10 @@ void TextControlLink::userEdited() { control_.setText(widgetText().toStdString()
 CheckControlLink::CheckControlLink(CheckControl& control, QCheckBox* box) : QObject(box), control_(control), box_(box)
 {
     box_->setObjectName(QString::fromStdString(control_.name()));
-    control_.onChanged = [this] { show(); };
+    controlChange_ = control_.onChange([this] { show(); });
     connect(box_, &QCheckBox::toggled, this, [this](bool checked) { control_.setChecked(checked); });
     show();
 }
-
-CheckControlLink::~CheckControlLink() { control_.onChanged = nullptr; }
 
 void CheckControlLink::show()
 {

@@ -68,7 +68,6 @@ class TextControlLink : public QObject {
     Q_OBJECT
 public:
     TextControlLink(TextControl& control, QLineEdit* edit);
-    ~TextControlLink() override;
 
 private:
     QString widgetText() const;
@@ -80,6 +79,7 @@ private:
     // The edit's colours when it is not alerting.
     QPalette calmPalette_;
     bool alerting_ = false;
+    Subscription controlChange_;
 };
 
 // Keeps a check control of the logic and its check box in step both ways.
@@ -87,13 +87,13 @@ class CheckControlLink : public QObject {
     Q_OBJECT
 public:
     CheckControlLink(CheckControl& control, QCheckBox* box);
-    ~CheckControlLink() override;
 
 private:
     void show();
 
     CheckControl& control_;
     QCheckBox* box_;
+    Subscription controlChange_;
 };
 
 } // namespace nb::ui

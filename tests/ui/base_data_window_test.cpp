@@ -1,9 +1,10 @@
 #include "ui/base_data_window.h"
 
+#include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
 #include "forms/rights_file.h"
 #include "platform/silent_abort.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,13 +1,16 @@
 #include "ui/bound_controls.h"
 
+#include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
 #include "forms/controls.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QCheckBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace nb;
 using namespace nb::ui;
@@ -40,6 +43,32 @@ TEST(TextControlLinkTest, AMaskedDateReadsWithLeadingBlanksBothWays)
     EXPECT_EQ(edit.displayText(), QStringLiteral("____/__/__"));
     model.setEnabled(false);
     EXPECT_FALSE(edit.isEnabled());
+}
+
+TEST(TextControlLinkTest, TwoEditsOnOneControlBothFollowItWhicheverGoesFirst)
+{
+    auto model = std::make_unique<TextControl>("Edit1");
+    QLineEdit kept;
+    auto dropped = std::make_unique<QLineEdit>();
+    new TextControlLink(*model, &kept);
+    new TextControlLink(*model, dropped.get());
+
+    QTest::keyClicks(dropped.get(), QStringLiteral("N1"));
+    EXPECT_EQ(model->text(), "N1");
+    EXPECT_EQ(kept.text(), QStringLiteral("N1")) << "the first edit still follows";
+    model->setEnabled(false);
+    EXPECT_FALSE(kept.isEnabled());
+    EXPECT_FALSE(dropped->isEnabled());
+    model->setEnabled(true);
+
+    dropped.reset();
+    QTest::keyClicks(&kept, QStringLiteral("0"));
+    EXPECT_EQ(model->text(), "N10");
+    model->setText("N2");
+    EXPECT_EQ(kept.text(), QStringLiteral("N2"));
+
+    // The control goes first; its edit's link must not reach for it when it goes.
+    model.reset();
 }
 
 TEST(CheckControlLinkTest, FollowsTheModelAndTheUser)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "common/scripted_ui.h"
 #include "notebatch/note_batch_form.h"
 #include "notebatch/workstation.h"
 #include "ui/check_mark_images.h"
 #include "ui/dataset_grid.h"
 #include "ui/lookup_combo.h"
 #include "ui/note_batch_window.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

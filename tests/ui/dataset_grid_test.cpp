@@ -1,8 +1,9 @@
 #include "ui/dataset_grid.h"
 
+#include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
 #include "platform/silent_abort.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QTest>
 

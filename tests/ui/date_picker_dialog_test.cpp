@@ -1,8 +1,9 @@
 #include "ui/date_picker_dialog.h"
 
+#include "common/scripted_ui.h"
 #include "forms/date_picker.h"
 #include "modal_driver.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

@@ -2,6 +2,7 @@
 // holds, in the real window under mouse and keys.
 #include "ui/note_batch_window.h"
 
+#include "common/scripted_ui.h"
 #include "notebatch/note_batch_form.h"
 #include "notebatch/workstation.h"
 #include "ui/bound_controls.h"
@@ -9,7 +10,7 @@
 #include "ui/dataset_grid.h"
 #include "ui/lookup_combo.h"
 #include "ui/mark_cell_delegate.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,12 +1,13 @@
 #include "ui/search_dialog_window.h"
 
+#include "common/scripted_ui.h"
 #include "data/dataset/fake_provider.h"
 #include "forms/search_dialog.h"
 #include "modal_driver.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
 #include "ui/dataset_grid.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -152,7 +152,7 @@ TEST_F(StatementWindowTest, CtrlIThenTheFileThenTheClerksChoiceTicksTheNotes)
     EXPECT_EQ(marks(), "TFFTFF");
     EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("2"));
     EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1400"));
-    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file", "statement match"}));
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file in: ", "statement match"}));
 }
 
 TEST_F(StatementWindowTest, CancellingChangesNothingAndReadingTheFileAgainTicksNothingTwice)
@@ -184,7 +184,7 @@ TEST_F(StatementWindowTest, AStatementOfAnotherAccountIsRefusedBeforeAnythingSho
 <Ntry><Amt Ccy="TWD">1500</Amt><CdtDbtInd>CRDT</CdtDbtInd><ValDt><Dt>2024-04-28</Dt></ValDt>
 <NtryDtls><TxDtls><Refs><ChqNb>N1</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>)");
     importFile(ws.dir() + "other.xml");
-    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file",
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file in: ",
                                                 "warning: 銀行入帳檔的帳號 002-2 不是兌現帳戶 B1 的帳號 001-1，未勾選任何票據"}));
     EXPECT_EQ(marks(), "FFFFFF");
 }
@@ -214,7 +214,7 @@ TEST_F(StatementWindowTest, TheGridsMenuOffersItOnlyWhileADocumentOfAnAccountIsE
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F8);
-    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file", "statement match"}));
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file in: ", "statement match"}));
     EXPECT_FALSE(action->isEnabled()) << "saved, browsing again";
     EXPECT_EQ(ws.scalar("select TOTAL_AMOUNT from NOTEBATCH_MASTER where MASTERBILLID = '202405010001'"), "2500");
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Runs the cashing window as the module does, inside the application's
 // loop as in a host, on a test workstation.
+#include "common/scripted_ui.h"
 #include "module/note_batch_session.h"
 #include "notebatch/workstation.h"
 #include "ui/note_batch_window.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QCoreApplication>
 #include <QImage>

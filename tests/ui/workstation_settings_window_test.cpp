@@ -1,13 +1,14 @@
 // A workstation whose user id or department no document could store: the
 // window says so when it opens, naming the setting, and keeps to browsing,
 // so that no save can fail on it and spend a document number.
+#include "common/scripted_ui.h"
 #include "notebatch/note_batch_form.h"
 #include "notebatch/workstation.h"
 #include "notebatch/workstation_settings.h"
 #include "platform/ini_file.h"
 #include "ui/check_mark_images.h"
 #include "ui/note_batch_window.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 
 #include <QTest>
 

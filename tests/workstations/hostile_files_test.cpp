@@ -4,6 +4,7 @@
 // run as a workstation folder made by the set-up tool holds them, from a
 // script (no message window waits for a clerk); the window runs as the
 // module runs it, its boxes answered by a script.
+#include "common/scripted_ui.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/query.h"
 #include "module/note_batch_session.h"
@@ -16,7 +17,7 @@
 #include "data/firebird/engine_root.h"
 #include "support/text_files.h"
 #include "ui/note_batch_window.h"
-#include "ui/scripted_ui.h"
+#include "ui/qt_user_interface.h"
 #include "workstations/hostile_inputs.h"
 
 #include <QCoreApplication>

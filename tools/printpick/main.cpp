@@ -6,11 +6,14 @@
 
 int main(int argc, char** argv)
 {
-    // SIGINT and SIGTERM end its reading of the database, then the program
-    // as the signal does; it writes nothing.
+    // SIGINT and SIGTERM close the preview, or keep it from opening, and end
+    // the program as the signal does; it writes nothing. A reading of the
+    // database still under way when the grace runs out ends with the process.
     nb::TerminationSignals termination(std::chrono::milliseconds(200));
-    termination.setListener([] { nb::fb::shutdownClient(); });
-    const int status = nb::printpick::runPrintPick(argc, argv);
+    const int status = nb::printpick::runPrintPick(argc, argv, &termination);
+    // Here, on the thread that used the client, once nothing uses it.
+    if (termination.received())
+        nb::fb::shutdownClient();
     termination.endAsSignalled();
     return status;
 }

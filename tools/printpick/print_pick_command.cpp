@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/program_info.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "printpick/print_layout.h"
 #include "printpick/print_pick_window.h"
 
@@ -52,7 +53,37 @@ private:
     bool windowed_;
 };
 
-int printDocument(const PrintPickOptions& options, const Reporter& report)
+// While it lives, a termination signal quits the application's loop. The
+// watching thread only posts the quit, so that the window and the database
+// client end on this thread, which uses them.
+class QuitOnSignal {
+public:
+    explicit QuitOnSignal(TerminationSignals* termination) : termination_(termination)
+    {
+        if (!termination_)
+            return;
+        QCoreApplication* application = QCoreApplication::instance();
+        termination_->setListener([application] {
+            QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        });
+    }
+    // Clearing waits for a call in progress, so the application outlives it.
+    ~QuitOnSignal()
+    {
+        if (termination_)
+            termination_->setListener({});
+    }
+    QuitOnSignal(const QuitOnSignal&) = delete;
+    QuitOnSignal& operator=(const QuitOnSignal&) = delete;
+
+    // A signal that came before there was a loop to quit.
+    bool signalled() const { return termination_ && termination_->received() != 0; }
+
+private:
+    TerminationSignals* termination_;
+};
+
+int printDocument(const PrintPickOptions& options, const Reporter& report, TerminationSignals* termination)
 {
     // The cashing window without a document passes an empty number.
     if (options.documentNo.empty())
@@ -83,6 +114,9 @@ int printDocument(const PrintPickOptions& options, const Reporter& report)
             return report.fail(kPrintPdfFailed, QString(), "cannot write the PDF file '" + options.pdfPath + "'");
         return kPrintDone;
     }
+    const QuitOnSignal quitOnSignal(termination);
+    if (quitOnSignal.signalled())
+        return kPrintDone;
     PrintPickWindow window(*document);
     window.show();
     return QApplication::exec();
@@ -131,7 +165,7 @@ std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector
     return options;
 }
 
-int runPrintPick(int argc, char** argv)
+int runPrintPick(int argc, char** argv, TerminationSignals* termination)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto answered = answerInfoRequest(args, "PrintPick", kUsage, std::cout))
@@ -165,7 +199,7 @@ int runPrintPick(int argc, char** argv)
     if (!windowed && !displayAvailable())
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::unique_ptr<QApplication> application = ownApplication(argc, argv);
-    return printDocument(options, report);
+    return printDocument(options, report, termination);
 }
 
 } // namespace nb::printpick

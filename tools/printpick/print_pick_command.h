@@ -4,6 +4,10 @@
 #include <variant>
 #include <vector>
 
+namespace nb {
+class TerminationSignals;
+}
+
 namespace nb::printpick {
 
 // How the print program ends; the cashing window does not wait for it.
@@ -36,7 +40,8 @@ std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector
 
 // The whole program, given main's arguments. Without --pdf, a refusal or
 // failure is also shown to the clerk in a message window where there is a
-// display; a caller that runs a widget application already lends it.
-int runPrintPick(int argc, char** argv);
+// display; a caller that runs a widget application already lends it. With
+// `termination`, its signal closes the preview, or keeps it from opening.
+int runPrintPick(int argc, char** argv, TerminationSignals* termination = nullptr);
 
 } // namespace nb::printpick

@@ -1,43 +1,15 @@
 #pragma once
 
 #include "data/dataset/dataset_state.h"
+#include "data/dataset/subscription.h"
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace nb {
 
 class DataSet;
 class DataSource;
 class Field;
-
-namespace detail {
-class ListenerRegistry;
-}
-
-// Keeps one listener registered for as long as it lives. Outliving the data
-// source is harmless.
-class Subscription {
-public:
-    Subscription() = default;
-    ~Subscription() { reset(); }
-    Subscription(Subscription&& other) noexcept;
-    Subscription& operator=(Subscription&& other) noexcept;
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-
-    void reset();
-    bool active() const;
-
-private:
-    friend class DataSource;
-    Subscription(std::weak_ptr<detail::ListenerRegistry> registry, std::uint64_t id)
-        : registry_(std::move(registry)), id_(id) {}
-
-    std::weak_ptr<detail::ListenerRegistry> registry_;
-    std::uint64_t id_ = 0;
-};
 
 // Connects controls to a dataset. Several sources may show one dataset, and a
 // source may be pointed at another dataset at any time; either side may be
@@ -79,9 +51,11 @@ private:
     void dataChanged(Field* field);
     void datasetDestroyed() { dataSet_ = nullptr; }
 
+    enum class Change { State, Data };
+
     DataSet* dataSet_ = nullptr;
     bool autoEdit_ = true;
-    std::shared_ptr<detail::ListenerRegistry> registry_;
+    Listeners<Change, Field*> listeners_;
 };
 
 } // namespace nb
