@@ -116,7 +116,7 @@ Candidates readCandidates(const CandidateReaders& readers, const DataSet& lines,
     });
     const CandidateCopier copier(lines, stamp);
     Candidates candidates;
-    forEachDueNote(readers.notes, accountId, cashingDate, documentNo,
+    forEachDueNote(readers.notes, accountId, cashingDate,
                    [&](const DueNote& note) { candidates.lines.push_back(copier.line(note)); });
     copier.markHeld(candidates.lines, holders.get());
     return candidates;

@@ -204,7 +204,7 @@ void DocumentStore::checkMarkedNotes(const DataSet& header, const std::vector<Ma
     std::optional<HolderMap> holders;
     if (!notesUniqueInLines(notesReader_))
         holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
-    checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
+    checkAgainstNotes(marked, accountId, billDate, holders ? &*holders : nullptr);
 }
 
 void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
@@ -257,14 +257,13 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
     }
 }
 
-void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
-                                      const std::string& accountId, const std::string& billDate,
-                                      const HolderMap* holders)
+void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& accountId,
+                                      const std::string& billDate, const HolderMap* holders)
 {
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)
         unseen.emplace(line.note, &line);
-    forEachDueNote(notesReader_, accountId, billDate, documentNo, [&](const DueNote& note) {
+    forEachDueNote(notesReader_, accountId, billDate, [&](const DueNote& note) {
         const auto at = unseen.find(std::string(note.id));
         if (at == unseen.end())
             return;
@@ -300,7 +299,7 @@ std::string DocumentStore::whyNotDue(const std::string& noteId, const std::strin
     std::string why;
     if (q.eof())
         why = note + " 已不存在";
-    else if (q.field(std::size_t{0}).asString() != accountId)
+    else if (q.field(0).asString() != accountId)
         why = note + " 不是託收於銀行帳戶 " + accountId + " 的票據";
     else if (q.field(1).isNull() || q.field(1).asString() > billDate)
         why = note + " 的預兌日期 " + q.field(1).asString() + " 晚於兌現日期 " + billDate;
@@ -416,7 +415,7 @@ std::string DocumentStore::secondHolderMessage(const std::string& noteId, const 
     q.setParam("CHK_ID", noteId);
     q.setParam("MASTERBILLID", documentNo);
     q.open();
-    const std::string holder = q.field(std::size_t{0}).asString();
+    const std::string holder = q.field(0).asString();
     q.close();
     if (holder.empty())
         return "票據 " + noteId + " 在兌現單 " + documentNo + " 重複";

@@ -82,8 +82,8 @@ private:
     void writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
     bool lockAccount(const std::string& accountId);
     void lockNotes(const std::vector<MarkedLine>& marked);
-    void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
-                           const std::string& accountId, const std::string& billDate, const HolderMap* holders);
+    void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& accountId,
+                           const std::string& billDate, const HolderMap* holders);
     std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
     void insertHeader(const DataSet& header, const std::string& documentNo);
     void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);

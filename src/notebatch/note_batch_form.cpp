@@ -132,8 +132,6 @@ void NoteBatchForm::FormClose()
     }
 }
 
-void NoteBatchForm::FormDestroy() {}
-
 void NoteBatchForm::registerForm()
 {
     SQLQuery1.close();
@@ -207,7 +205,7 @@ void NoteBatchForm::showDepartmentName(const std::string& depNo)
     SQL_DepName.addLine("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
     SQL_DepName.setParam("DEP_NO", depNo);
     SQL_DepName.open();
-    Edit1.setText(SQL_DepName.field(std::size_t{0}).asString());
+    Edit1.setText(SQL_DepName.field(0).asString());
 }
 
 void NoteBatchForm::ShowVoucher()

@@ -61,7 +61,6 @@ public:
     // to cash, and the clerk is told where data comes from.
     void FormShow() override;
     void FormClose() override;
-    void FormDestroy() override;
 
     // --- Master and detail ---
     void CDS_NoteBatchMasterAfterOpen(DataSet&) { reloadLines(); }

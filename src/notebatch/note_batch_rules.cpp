@@ -14,7 +14,6 @@ namespace nb {
 
 namespace {
 constexpr int kSpaceKey = 32;
-constexpr const char* kCounterTable = "TEMP_NOTEBATCHID";
 } // namespace
 
 void NoteBatchForm::wireRules()
@@ -246,7 +245,7 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
     postingNewDocument_ = header.state() == DataSetState::Insert;
     if (postingNewDocument_) {
         const std::string date = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
-        header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(kCounterTable, date));
+        header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(date));
     }
     SQLQuery1.close();
     SQLQuery1.clearSql();

@@ -13,16 +13,6 @@ namespace {
 
 constexpr int kMaxAttempts = 50;
 
-bool isTableName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (char c : name)
-        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 } // namespace
 
 DocumentNumbering::DocumentNumbering(fb::Connection& writeConnection, fb::Query& counterQuery)
@@ -48,7 +38,7 @@ void DocumentNumbering::createMissingCounterRow(const std::string& dateText)
     query_.addLine("SELECT Count(*) FROM TEMP_NOTEBATCHID WHERE BILL_DATE = :BILL_DATE");
     query_.setParam("BILL_DATE", dateText);
     query_.open();
-    if (query_.field(std::size_t{0}).asInteger() != 0)
+    if (query_.field(0).asInteger() != 0)
         return;
     query_.close();
     query_.clearSql();
@@ -63,15 +53,13 @@ void DocumentNumbering::createMissingCounterRow(const std::string& dateText)
     }
 }
 
-std::string DocumentNumbering::AllocateBillNo(const std::string& table, const std::string& dateText)
+std::string DocumentNumbering::AllocateBillNo(const std::string& dateText)
 {
-    if (!isTableName(table))
-        throw std::invalid_argument("Not a counter table: " + table);
     if (connection_.inTransaction())
         throw std::logic_error(query_.name() + ": a transaction is already active; no number was allocated");
     for (int attempt = 1;; ++attempt) {
         try {
-            return formatDocumentNumber(dateText, advanceCounter(table, dateText));
+            return formatDocumentNumber(dateText, advanceCounter(dateText));
         } catch (const fb::DatabaseError& e) {
             const bool retry = e.isUpdateConflict() || e.isUniqueViolation();
             if (!retry || attempt == kMaxAttempts)
@@ -80,12 +68,12 @@ std::string DocumentNumbering::AllocateBillNo(const std::string& table, const st
     }
 }
 
-int DocumentNumbering::advanceCounter(const std::string& table, const std::string& dateText)
+int DocumentNumbering::advanceCounter(const std::string& dateText)
 {
     fb::TransactionGuard transaction(connection_);
     query_.close();
     query_.clearSql();
-    query_.addLine("MERGE INTO " + table + " t");
+    query_.addLine("MERGE INTO TEMP_NOTEBATCHID t");
     query_.addLine(" USING (SELECT CAST(:BILL_DATE AS VARCHAR(10)) AS BILL_DATE FROM RDB$DATABASE) d");
     query_.addLine(" ON t.BILL_DATE = d.BILL_DATE");
     // A counter left empty or below 1 by another program starts again at 1.
@@ -96,10 +84,10 @@ int DocumentNumbering::advanceCounter(const std::string& table, const std::strin
 
     query_.close();
     query_.clearSql();
-    query_.addLine("SELECT LAST_ID FROM " + table + " WHERE BILL_DATE = :BILL_DATE");
+    query_.addLine("SELECT LAST_ID FROM TEMP_NOTEBATCHID WHERE BILL_DATE = :BILL_DATE");
     query_.setParam("BILL_DATE", dateText);
     query_.open();
-    const int sequence = static_cast<int>(query_.field(std::size_t{0}).asInteger()) - 1;
+    const int sequence = static_cast<int>(query_.field(0).asInteger()) - 1;
     query_.close();
     transaction.commit();
     return sequence;

@@ -26,11 +26,11 @@ public:
     // of a short transaction of its own, retried when another workstation
     // got there first; a missing counter row is created on the way. Returns
     // the date's eight digits followed by the sequence, at least four digits.
-    std::string AllocateBillNo(const std::string& table, const std::string& dateText);
+    std::string AllocateBillNo(const std::string& dateText);
 
 private:
     void createMissingCounterRow(const std::string& dateText);
-    int advanceCounter(const std::string& table, const std::string& dateText);
+    int advanceCounter(const std::string& dateText);
 
     fb::Connection& connection_;
     fb::Query& query_;

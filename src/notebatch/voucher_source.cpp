@@ -19,7 +19,7 @@ std::optional<VoucherSource> readVoucherSource(fb::Connection& connection, const
         return std::nullopt;
 
     VoucherSource source;
-    source.billDate = header.field(std::size_t{0}).asString();
+    source.billDate = header.field(0).asString();
     source.accountId = header.field(1).asString();
     source.accountNo = header.field(2).asString();
     source.bankName = header.field(3).asString();
@@ -33,7 +33,7 @@ std::optional<VoucherSource> readVoucherSource(fb::Connection& connection, const
     lines.setParam("MASTERBILLID", documentNo);
     for (lines.open(); !lines.eof(); lines.next())
         source.notes.push_back(
-            {lines.field(std::size_t{0}).asString(), lines.field(1).asString(), toCents(lines.field(2).asFloat())});
+            {lines.field(0).asString(), lines.field(1).asString(), toCents(lines.field(2).asFloat())});
     sortNotes(source);
     return source;
 }

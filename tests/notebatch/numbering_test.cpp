@@ -102,7 +102,7 @@ TEST_P(CounterStateTest, AllocationHandsOutTheStoredNumberAndAdvancesIt)
     fb::Connection connection("Lodmar");
     fb::Query counterQuery(connection, "SQL_ID");
     DocumentNumbering numbering(connection, counterQuery);
-    EXPECT_EQ(numbering.AllocateBillNo("TEMP_NOTEBATCHID", "2024/05/01"), c.number);
+    EXPECT_EQ(numbering.AllocateBillNo("2024/05/01"), c.number);
     EXPECT_EQ(ws.counters(), std::string(c.counters) + " 2024/05/02=7");
     EXPECT_FALSE(connection.inTransaction());
 }
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"fiveDigits", "10000", "2024050110000", "2024/05/01=10001"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(AllocationGuardTest, AnOpenTransactionOrAStrangeTableNameIsRefused)
+TEST(AllocationGuardTest, AnOpenTransactionIsRefused)
 {
     Workstation ws;
     ws.sql("insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values ('2024/05/01', 3)");
@@ -127,9 +127,8 @@ TEST(AllocationGuardTest, AnOpenTransactionOrAStrangeTableNameIsRefused)
     DocumentNumbering numbering(connection, counterQuery);
 
     connection.startTransaction();
-    EXPECT_THROW(numbering.AllocateBillNo("TEMP_NOTEBATCHID", "2024/05/01"), std::logic_error);
+    EXPECT_THROW(numbering.AllocateBillNo("2024/05/01"), std::logic_error);
     connection.rollback();
-    EXPECT_THROW(numbering.AllocateBillNo("TEMP_NOTEBATCHID WHERE 1=1 --", "2024/05/01"), std::invalid_argument);
     EXPECT_EQ(ws.counters(), "2024/05/01=3");
 }
 

@@ -93,9 +93,9 @@ TEST_F(QueryTest, FieldsReadByNameWithoutRegardToCaseOrByPosition)
     query.open();
     EXPECT_EQ(query.fieldName(1), "FACE_AMOUNT");
     EXPECT_EQ(query.field("face_amount").asFloat(), 12.5);
-    EXPECT_EQ(query.field(std::size_t{1}).asString(), "12.5");
+    EXPECT_EQ(query.field(1).asString(), "12.5");
     EXPECT_EQ(query.field("id").asString(), "N1");
-    EXPECT_EQ(query.field(std::size_t{0}).name(), "ID");
+    EXPECT_EQ(query.field(0).name(), "ID");
     EXPECT_EQ(errorText([&] { query.field("NOPE"); }), "SQLQuery1: Field 'NOPE' not found");
 }
 
