@@ -1,13 +1,14 @@
 #include "notebatch/document_store.h"
 
 #include "data/dataset/dataset.h"
+#include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
-#include "data/firebird/query.h"
 #include "data/money.h"
 #include "data/notebatch_fields.h"
 #include "notebatch/due_notes.h"
 #include "notebatch/held_notes.h"
+#include "notebatch/marking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,33 +20,31 @@ namespace nb {
 
 namespace {
 
-// A lock waits for the save that holds it; once that one has committed the
-// engine answers with an update conflict, and asking again in the same
+// A lock waits for the save that holds it; asking again in the same
 // transaction then takes the lock and sees what the other save stored.
-constexpr int kMaxLockAttempts = 50;
+constexpr fb::ConflictRetry kLockRetry{};
 
-template <typename Work>
-auto retryingConflicts(Work work)
+void runFor(fb::Query& query, const std::string& documentNo)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return work();
-        } catch (const fb::DatabaseError& e) {
-            if (!e.isUpdateConflict() || attempt == kMaxLockAttempts)
-                throw;
-        }
-    }
-}
-
-void runOnce(fb::Query& query, std::initializer_list<const char*> lines, const std::string& documentNo)
-{
-    query.close();
-    query.clearSql();
-    for (const char* line : lines)
-        query.addLine(line);
     query.setParam("MASTERBILLID", documentNo);
     query.execSql();
 }
+
+constexpr const char* kInsertHeader =
+    "INSERT INTO NOTEBATCH_MASTER (MASTERBILLID,BILL_DATE,CHK_TYPE,ACNT_ID,\n"
+    "ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,\n"
+    "TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES \n"
+    "(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,\n"
+    ":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,\n"
+    ":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)";
+
+constexpr const char* kInsertLine =
+    "INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,\n"
+    "CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,\n"
+    "REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES \n"
+    "(:MASTERBILLID,:CHK_ID,:CUST_ID,\n"
+    ":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,\n"
+    ":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)";
 
 // As the stored amounts are written: to 15 significant digits.
 double storedAmount(const Field& field)
@@ -74,11 +73,6 @@ std::int64_t storedCount(const Field& field)
 
 } // namespace
 
-bool isMarked(const std::string& mark)
-{
-    return !mark.empty() && mark.front() == 'T';
-}
-
 std::string normalisedDate(const std::string& text, const DateSettings& settings)
 {
     std::string_view date = text;
@@ -93,9 +87,23 @@ std::string normalisedDate(const std::string& text, const DateSettings& settings
     throw DateError("'" + text + "' is not a valid date");
 }
 
-DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
-                             const Clock& clock)
-    : connection_(writeConnection), queries_(queries), notesReader_(writeConnection), settings_(settings), clock_(clock)
+DocumentStore::DocumentStore(fb::Connection& writeConnection, const DateSettings& settings, const Clock& clock)
+    : connection_(writeConnection)
+    , deleteHeader_(writeConnection, "SQLQuery2", "delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID")
+    , deleteLines_(writeConnection, "SQLQuery3", "delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID")
+    , insertHeader_(writeConnection, "SQL_Master", kInsertHeader)
+    , insertLine_(writeConnection, "SQL_Sub", kInsertLine)
+    , deleteVoucherRows_(writeConnection, "SQL_DeleteVoucherRows",
+                         "delete FROM ACC_MAIN WHERE SOURCE_ID = :MASTERBILLID and SOURCE_FLAG = 'T'")
+    , lockAccount_(writeConnection, "SQL_LockAccount",
+                   "select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock")
+    , lockNote_(writeConnection, "SQL_LockNote", "select ID from CHKRCV where ID = :ID with lock")
+    , readNote_(writeConnection, "SQL_Note", "select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID")
+    , findHolder_(writeConnection, "SQL_NoteHolder",
+                  "select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID")
+    , notesReader_(writeConnection)
+    , settings_(settings)
+    , clock_(clock)
     , voucherDue_(writeConnection, settings)
 {
 }
@@ -124,7 +132,7 @@ std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet&
     const std::size_t amount = lines.fieldByName("AMOUNT").index();
     const std::size_t local = lines.fieldByName("CURRAMT").index();
     for (std::size_t row = 0; row < lines.recordCount(); ++row)
-        if (isMarked(lines.textAt(row, checked)))
+        if (countsAsMarked(lines.textAt(row, checked)))
             marked.push_back({lines.textAt(row, note), valueToDouble(lines.valueAt(row, amount)),
                               valueToDouble(lines.valueAt(row, local))});
     return marked;
@@ -159,7 +167,7 @@ void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
     storedHeader.setCommandText("select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
     storedHeader.setParam("MASTERBILLID", loaded.documentNo);
     const auto lockHeader = [&] {
-        retryingConflicts([&] {
+        fb::retryingConflicts(kLockRetry, [&] {
             storedHeader.close();
             storedHeader.open();
             return true;
@@ -211,9 +219,8 @@ void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const s
 {
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     if (!isNew)
-        runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
-                documentNo);
-    runOnce(queries_.lineDelete, {"delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID"}, documentNo);
+        runFor(deleteHeader_, documentNo);
+    runFor(deleteLines_, documentNo);
     // For a new document the insert fails on the key when the number is taken.
     insertHeader(header, documentNo);
     insertMarkedLines(lines, header, userId);
@@ -221,15 +228,11 @@ void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const s
 
 bool DocumentStore::lockAccount(const std::string& accountId)
 {
-    fb::Query& q = queries_.headerDelete;
-    return retryingConflicts([&] {
-        q.close();
-        q.clearSql();
-        q.addLine("select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock");
-        q.setParam("ACNT_ID", accountId);
-        q.open();
-        const bool found = !q.eof();
-        q.close();
+    return fb::retryingConflicts(kLockRetry, [&] {
+        lockAccount_.setParam("ACNT_ID", accountId);
+        lockAccount_.open();
+        const bool found = !lockAccount_.eof();
+        lockAccount_.close();
         return found;
     });
 }
@@ -242,16 +245,11 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
     for (const MarkedLine& line : marked)
         notes.push_back(line.note);
     std::sort(notes.begin(), notes.end());
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select ID from CHKRCV where ID = :ID with lock");
     for (const std::string& note : notes) {
-        retryingConflicts([&] {
-            q.close();
-            q.setParam("ID", note);
-            q.open();
-            q.close();
+        fb::retryingConflicts(kLockRetry, [&] {
+            lockNote_.setParam("ID", note);
+            lockNote_.open();
+            lockNote_.close();
             return true;
         });
     }
@@ -289,10 +287,7 @@ void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, con
 std::string DocumentStore::whyNotDue(const std::string& noteId, const std::string& accountId,
                                      const std::string& billDate)
 {
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID");
+    fb::Query& q = readNote_;
     q.setParam("ID", noteId);
     q.open();
     const std::string note = "票據 " + noteId;
@@ -311,15 +306,7 @@ std::string DocumentStore::whyNotDue(const std::string& noteId, const std::strin
 
 void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
 {
-    fb::Query& q = queries_.headerInsert;
-    q.close();
-    q.clearSql();
-    q.addLine("INSERT INTO NOTEBATCH_MASTER (MASTERBILLID,BILL_DATE,CHK_TYPE,ACNT_ID,");
-    q.addLine("ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,");
-    q.addLine("TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES ");
-    q.addLine("(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,");
-    q.addLine(":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,");
-    q.addLine(":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)");
+    fb::Query& q = insertHeader_;
     auto text = [&](const char* name) { return header.fieldByName(name).asString(); };
     q.setParam("MASTERBILLID", documentNo);
     q.setParam("BILL_DATE", normalisedDate(text("BILL_DATE"), settings_));
@@ -340,15 +327,7 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
     const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
 
-    fb::Query& q = queries_.lineInsert;
-    q.close();
-    q.clearSql();
-    q.addLine("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,");
-    q.addLine("CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,");
-    q.addLine("REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES ");
-    q.addLine("(:MASTERBILLID,:CHK_ID,:CUST_ID,");
-    q.addLine(":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,");
-    q.addLine(":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)");
+    fb::Query& q = insertLine_;
     // The same for every line; the line's own values are bound per line.
     q.setParam("MASTERBILLID", documentNo);
     q.setParam("BILL_DATE", billDate);
@@ -382,7 +361,7 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     lines.first();
     ControlsDisabledScope quiet(lines);
     for (; !lines.eof(); lines.next()) {
-        if (!isMarked(checked.asString()))
+        if (!countsAsMarked(checked.asString()))
             continue;
         for (const Bound& bound : texts)
             q.setParam(bound.param, bound.field.asString());
@@ -408,10 +387,7 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
 // one whose save has committed, read in this save's transaction.
 std::string DocumentStore::secondHolderMessage(const std::string& noteId, const std::string& documentNo)
 {
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID");
+    fb::Query& q = findHolder_;
     q.setParam("CHK_ID", noteId);
     q.setParam("MASTERBILLID", documentNo);
     q.open();
@@ -426,11 +402,9 @@ void DocumentStore::remove(const std::string& documentNo)
 {
     requireNoOpenTransaction();
     fb::TransactionGuard transaction(connection_);
-    runOnce(queries_.headerDelete, {"DELETE FROM NOTEBATCH_MASTER WHERE MASTERBILLID = :MASTERBILLID"},
-            documentNo);
-    runOnce(queries_.lineDelete, {"DELETE FROM NOTEBATCH_Sub WHERE MASTERBILLID = :MASTERBILLID"}, documentNo);
-    runOnce(queries_.lineDelete, {"delete FROM ACC_MAIN ", " WHERE SOURCE_ID = :MASTERBILLID", " and SOURCE_FLAG = 'T' "},
-            documentNo);
+    runFor(deleteHeader_, documentNo);
+    runFor(deleteLines_, documentNo);
+    runFor(deleteVoucherRows_, documentNo);
     voucherDue_.forget(documentNo);
     transaction.commit();
 }

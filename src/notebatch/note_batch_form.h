@@ -158,12 +158,6 @@ public:
     fb::Query SQLQuery1;
     fb::Query SQL_DepName;
     fb::Query SQL_ACC;
-    fb::Query SQLQuery9;
-    fb::Query SQL_ID;
-    fb::Query SQLQuery2;
-    fb::Query SQLQuery3;
-    fb::Query SQL_Master;
-    fb::Query SQL_Sub;
     DataSet CDS_NoteBatchMaster;
     DataSet CDS_NoteBatchSub;
     DataSet CDS_BankAccount;

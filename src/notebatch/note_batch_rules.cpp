@@ -112,7 +112,7 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     const std::string account = accountId.asString();
     // Everything that can fail is read before anything changes, so that a
     // failed choice leaves the document as it was.
-    const std::optional<BankAccountNames> bank = findBankAccount(SQLQuery1, account);
+    const std::optional<BankAccount> bank = findBankAccount(SQLQuery1, account);
     const std::string cashingDate = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
     const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
     const Candidates candidates =
@@ -179,7 +179,7 @@ void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
     if (CDS_NoteBatchSub.isEmpty())
         return;
     // Taking a held note's tick away stays allowed.
-    if (CDS_NoteBatchSub.fieldByName("CHECKED").asString() != "T")
+    if (!showsAsTicked(CDS_NoteBatchSub.fieldByName("CHECKED").asString()))
         refuseTickingHeldNote(CDS_NoteBatchSub.currentRow());
     toggleMark(CDS_NoteBatchSub);
 }
@@ -202,7 +202,7 @@ void NoteBatchForm::tickLines(const std::vector<std::size_t>& rows)
     const std::size_t mark = lines.fieldByName("CHECKED").index();
     std::vector<std::size_t> unticked;
     for (const std::size_t row : rows)
-        if (row < lines.recordCount() && !isMarked(lines.textAt(row, mark)))
+        if (row < lines.recordCount() && !countsAsMarked(lines.textAt(row, mark)))
             unticked.push_back(row);
     // Every refusal before the first tick, so that the lot goes in or nothing.
     for (const std::size_t row : unticked)
@@ -247,14 +247,8 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
         const std::string date = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
         header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(date));
     }
-    SQLQuery1.close();
-    SQLQuery1.clearSql();
-    SQLQuery1.addLine("select * from BANK_ACCOUNT ");
-    SQLQuery1.addLine(" where ACNT_ID = :ACNT_ID");
-    SQLQuery1.setParam("ACNT_ID", headerText("ACNT_ID"));
-    SQLQuery1.open();
-    if (!SQLQuery1.field("ACNT_ID").asString().empty())
-        header.fieldByName("MAIN_ACCNO").setAsString(SQLQuery1.field("BANKSUB").asString());
+    if (const std::optional<BankAccount> bank = findBankAccount(SQLQuery1, headerText("ACNT_ID")))
+        header.fieldByName("MAIN_ACCNO").setAsString(bank->ledgerAccount);
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)

@@ -100,8 +100,7 @@ TEST_P(CounterStateTest, AllocationHandsOutTheStoredNumberAndAdvancesIt)
                + ")");
 
     fb::Connection connection("Lodmar");
-    fb::Query counterQuery(connection, "SQL_ID");
-    DocumentNumbering numbering(connection, counterQuery);
+    DocumentNumbering numbering(connection);
     EXPECT_EQ(numbering.AllocateBillNo("2024/05/01"), c.number);
     EXPECT_EQ(ws.counters(), std::string(c.counters) + " 2024/05/02=7");
     EXPECT_FALSE(connection.inTransaction());
@@ -123,8 +122,7 @@ TEST(AllocationGuardTest, AnOpenTransactionIsRefused)
     Workstation ws;
     ws.sql("insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values ('2024/05/01', 3)");
     fb::Connection connection("Lodmar");
-    fb::Query counterQuery(connection, "SQL_ID");
-    DocumentNumbering numbering(connection, counterQuery);
+    DocumentNumbering numbering(connection);
 
     connection.startTransaction();
     EXPECT_THROW(numbering.AllocateBillNo("2024/05/01"), std::logic_error);
