@@ -9,6 +9,7 @@
 #include "notebatch/due_notes.h"
 #include "notebatch/held_notes.h"
 #include "notebatch/marking.h"
+#include "platform/programming_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,19 +47,30 @@ constexpr const char* kInsertLine =
     ":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,\n"
     ":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)";
 
+// A value that cannot be stored as it stands fails the save: storing
+// anything else in its place would put figures in the books that the
+// document does not hold.
+[[noreturn]] void refuseToStore(const Field& field, const ConversionError& why)
+{
+    throw ConversionError(field.name() + ": " + why.what());
+}
+
 // As the stored amounts are written: to 15 significant digits.
 double storedAmount(const Field& field)
 {
     if (field.isNull())
         return 0;
     const double value = field.asFloat();
+    // No amount is infinite or not a number, though both read back as themselves.
+    if (!std::isfinite(value))
+        refuseToStore(field, ConversionError("'" + formatFloat(value) + "' is not an amount"));
     // A whole number of cents reads back as itself; most amounts are.
-    if (std::isfinite(value) && std::fabs(value) < 1e13 && fromCents(toCents(value)) == value)
+    if (std::fabs(value) < 1e13 && fromCents(toCents(value)) == value)
         return value;
     try {
         return parseFloat(formatFloat(value));
-    } catch (const ConversionError&) {
-        return 0;
+    } catch (const ConversionError& e) {
+        refuseToStore(field, e);
     }
 }
 
@@ -66,8 +78,8 @@ std::int64_t storedCount(const Field& field)
 {
     try {
         return parseInteger(formatFloat(field.asFloat()));
-    } catch (const ConversionError&) {
-        return 0;
+    } catch (const ConversionError& e) {
+        refuseToStore(field, e);
     }
 }
 
@@ -111,7 +123,7 @@ DocumentStore::DocumentStore(fb::Connection& writeConnection, const DateSettings
 void DocumentStore::requireNoOpenTransaction() const
 {
     if (connection_.inTransaction())
-        throw std::logic_error("SQLConnection2: a transaction is already active; nothing was written");
+        throw ProgrammingError("SQLConnection2: a transaction is already active; nothing was written");
 }
 
 // A line the save is to write, as the check against the notes reads it.
@@ -143,7 +155,7 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
 {
     requireNoOpenTransaction();
     if (loaded && loaded->documentNo != header.fieldByName("MASTERBILLID").asString())
-        throw std::logic_error("DocumentStore: the document read is not the one saved; nothing was written");
+        throw ProgrammingError("DocumentStore: the document read is not the one saved; nothing was written");
     const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
     if (loaded)

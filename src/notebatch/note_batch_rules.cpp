@@ -6,6 +6,7 @@
 #include "notebatch/candidates.h"
 #include "notebatch/held_notes.h"
 #include "notebatch/marking.h"
+#include "platform/programming_error.h"
 #include "platform/silent_abort.h"
 
 #include <optional>
@@ -279,7 +280,8 @@ NoteBatchForm::SaveOutcome NoteBatchForm::SaveDocument()
         store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew ? nullptr : &seen,
                     CheckBox1.checked());
         neverStored_.erase(number);
-    } catch (const std::logic_error&) {
+    } catch (const ProgrammingError&) {
+        // Not the document's fault: the default error box shows it as it is.
         throw;
     } catch (const DocumentOutOfDate& e) {
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());

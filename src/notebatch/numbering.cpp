@@ -3,6 +3,7 @@
 #include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
+#include "platform/programming_error.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -56,7 +57,7 @@ void DocumentNumbering::createMissingCounterRow(const std::string& dateText)
 std::string DocumentNumbering::AllocateBillNo(const std::string& dateText)
 {
     if (connection_.inTransaction())
-        throw std::logic_error(advance_.name() + ": a transaction is already active; no number was allocated");
+        throw ProgrammingError(advance_.name() + ": a transaction is already active; no number was allocated");
     // Another workstation that took the date's number first, or created its
     // counter row first, is waited for and the counter read again.
     return fb::retryingConflicts({.uniqueViolationToo = true},

@@ -4,6 +4,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/query.h"
 #include "notebatch/numbering.h"
+#include "platform/programming_error.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(AllocationGuardTest, AnOpenTransactionIsRefused)
     DocumentNumbering numbering(connection);
 
     connection.startTransaction();
-    EXPECT_THROW(numbering.AllocateBillNo("2024/05/01"), std::logic_error);
+    EXPECT_THROW(numbering.AllocateBillNo("2024/05/01"), ProgrammingError);
     connection.rollback();
     EXPECT_EQ(ws.counters(), "2024/05/01=3");
 }
