@@ -91,17 +91,15 @@ private:
 
 } // namespace
 
-std::optional<BankAccountNames> findBankAccount(fb::Query& query, const std::string& accountId)
+std::optional<BankAccount> findBankAccount(fb::Query& query, const std::string& accountId)
 {
-    query.close();
-    query.clearSql();
-    query.addLine("select * from BANK_ACCOUNT ");
-    query.addLine(" where ACNT_ID = :ACNT_ID");
+    query.setSql("select ACNT_ID, ACNT_NO, BANK_NAME, BANKSUB from BANK_ACCOUNT where ACNT_ID = :ACNT_ID");
     query.setParam("ACNT_ID", accountId);
     query.open();
     if (query.field("ACNT_ID").isNull())
         return std::nullopt;
-    return BankAccountNames{query.field("ACNT_NO").asString(), query.field("BANK_NAME").asString()};
+    return BankAccount{query.field("ACNT_NO").asString(), query.field("BANK_NAME").asString(),
+                       query.field("BANKSUB").asString()};
 }
 
 Candidates readCandidates(const CandidateReaders& readers, const DataSet& lines, const std::string& accountId,
@@ -116,7 +114,7 @@ Candidates readCandidates(const CandidateReaders& readers, const DataSet& lines,
     });
     const CandidateCopier copier(lines, stamp);
     Candidates candidates;
-    forEachDueNote(readers.notes, accountId, cashingDate, documentNo,
+    forEachDueNote(readers.notes, accountId, cashingDate,
                    [&](const DueNote& note) { candidates.lines.push_back(copier.line(note)); });
     copier.markHeld(candidates.lines, holders.get());
     return candidates;

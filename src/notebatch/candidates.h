@@ -16,14 +16,15 @@ namespace fb {
 class Query;
 }
 
-struct BankAccountNames {
+struct BankAccount {
     std::string accountNo;
     std::string bankName;
+    std::string ledgerAccount;  // BANKSUB
 };
 
-// The number and bank name of the bank account `accountId`, or nothing when
-// BANK_ACCOUNT does not hold it.
-std::optional<BankAccountNames> findBankAccount(fb::Query& query, const std::string& accountId);
+// The bank account `accountId` as BANK_ACCOUNT holds it, read on `query`,
+// or nothing when it holds no such account.
+std::optional<BankAccount> findBankAccount(fb::Query& query, const std::string& accountId);
 
 // What every new line of a document carries: the header's number and the
 // time it was entered.

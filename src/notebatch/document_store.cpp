@@ -1,13 +1,15 @@
 #include "notebatch/document_store.h"
 
 #include "data/dataset/dataset.h"
+#include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
-#include "data/firebird/query.h"
 #include "data/money.h"
 #include "data/notebatch_fields.h"
 #include "notebatch/due_notes.h"
 #include "notebatch/held_notes.h"
+#include "notebatch/marking.h"
+#include "platform/programming_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,32 +21,38 @@ namespace nb {
 
 namespace {
 
-// A lock waits for the save that holds it; once that one has committed the
-// engine answers with an update conflict, and asking again in the same
+// A lock waits for the save that holds it; asking again in the same
 // transaction then takes the lock and sees what the other save stored.
-constexpr int kMaxLockAttempts = 50;
+constexpr fb::ConflictRetry kLockRetry{};
 
-template <typename Work>
-auto retryingConflicts(Work work)
+void runFor(fb::Query& query, const std::string& documentNo)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return work();
-        } catch (const fb::DatabaseError& e) {
-            if (!e.isUpdateConflict() || attempt == kMaxLockAttempts)
-                throw;
-        }
-    }
-}
-
-void runOnce(fb::Query& query, std::initializer_list<const char*> lines, const std::string& documentNo)
-{
-    query.close();
-    query.clearSql();
-    for (const char* line : lines)
-        query.addLine(line);
     query.setParam("MASTERBILLID", documentNo);
     query.execSql();
+}
+
+constexpr const char* kInsertHeader =
+    "INSERT INTO NOTEBATCH_MASTER (MASTERBILLID,BILL_DATE,CHK_TYPE,ACNT_ID,\n"
+    "ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,\n"
+    "TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES \n"
+    "(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,\n"
+    ":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,\n"
+    ":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)";
+
+constexpr const char* kInsertLine =
+    "INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,\n"
+    "CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,\n"
+    "REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES \n"
+    "(:MASTERBILLID,:CHK_ID,:CUST_ID,\n"
+    ":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,\n"
+    ":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)";
+
+// A value that cannot be stored as it stands fails the save: storing
+// anything else in its place would put figures in the books that the
+// document does not hold.
+[[noreturn]] void refuseToStore(const Field& field, const ConversionError& why)
+{
+    throw ConversionError(field.name() + ": " + why.what());
 }
 
 // As the stored amounts are written: to 15 significant digits.
@@ -53,13 +61,16 @@ double storedAmount(const Field& field)
     if (field.isNull())
         return 0;
     const double value = field.asFloat();
+    // No amount is infinite or not a number, though both read back as themselves.
+    if (!std::isfinite(value))
+        refuseToStore(field, ConversionError("'" + formatFloat(value) + "' is not an amount"));
     // A whole number of cents reads back as itself; most amounts are.
-    if (std::isfinite(value) && std::fabs(value) < 1e13 && fromCents(toCents(value)) == value)
+    if (std::fabs(value) < 1e13 && fromCents(toCents(value)) == value)
         return value;
     try {
         return parseFloat(formatFloat(value));
-    } catch (const ConversionError&) {
-        return 0;
+    } catch (const ConversionError& e) {
+        refuseToStore(field, e);
     }
 }
 
@@ -67,17 +78,12 @@ std::int64_t storedCount(const Field& field)
 {
     try {
         return parseInteger(formatFloat(field.asFloat()));
-    } catch (const ConversionError&) {
-        return 0;
+    } catch (const ConversionError& e) {
+        refuseToStore(field, e);
     }
 }
 
 } // namespace
-
-bool isMarked(const std::string& mark)
-{
-    return !mark.empty() && mark.front() == 'T';
-}
 
 std::string normalisedDate(const std::string& text, const DateSettings& settings)
 {
@@ -93,9 +99,23 @@ std::string normalisedDate(const std::string& text, const DateSettings& settings
     throw DateError("'" + text + "' is not a valid date");
 }
 
-DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
-                             const Clock& clock)
-    : connection_(writeConnection), queries_(queries), notesReader_(writeConnection), settings_(settings), clock_(clock)
+DocumentStore::DocumentStore(fb::Connection& writeConnection, const DateSettings& settings, const Clock& clock)
+    : connection_(writeConnection)
+    , deleteHeader_(writeConnection, "SQLQuery2", "delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID")
+    , deleteLines_(writeConnection, "SQLQuery3", "delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID")
+    , insertHeader_(writeConnection, "SQL_Master", kInsertHeader)
+    , insertLine_(writeConnection, "SQL_Sub", kInsertLine)
+    , deleteVoucherRows_(writeConnection, "SQL_DeleteVoucherRows",
+                         "delete FROM ACC_MAIN WHERE SOURCE_ID = :MASTERBILLID and SOURCE_FLAG = 'T'")
+    , lockAccount_(writeConnection, "SQL_LockAccount",
+                   "select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock")
+    , lockNote_(writeConnection, "SQL_LockNote", "select ID from CHKRCV where ID = :ID with lock")
+    , readNote_(writeConnection, "SQL_Note", "select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID")
+    , findHolder_(writeConnection, "SQL_NoteHolder",
+                  "select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID")
+    , notesReader_(writeConnection)
+    , settings_(settings)
+    , clock_(clock)
     , voucherDue_(writeConnection, settings)
 {
 }
@@ -103,7 +123,7 @@ DocumentStore::DocumentStore(fb::Connection& writeConnection, Queries queries, c
 void DocumentStore::requireNoOpenTransaction() const
 {
     if (connection_.inTransaction())
-        throw std::logic_error("SQLConnection2: a transaction is already active; nothing was written");
+        throw ProgrammingError("SQLConnection2: a transaction is already active; nothing was written");
 }
 
 // A line the save is to write, as the check against the notes reads it.
@@ -124,7 +144,7 @@ std::vector<DocumentStore::MarkedLine> DocumentStore::markedLines(const DataSet&
     const std::size_t amount = lines.fieldByName("AMOUNT").index();
     const std::size_t local = lines.fieldByName("CURRAMT").index();
     for (std::size_t row = 0; row < lines.recordCount(); ++row)
-        if (isMarked(lines.textAt(row, checked)))
+        if (countsAsMarked(lines.textAt(row, checked)))
             marked.push_back({lines.textAt(row, note), valueToDouble(lines.valueAt(row, amount)),
                               valueToDouble(lines.valueAt(row, local))});
     return marked;
@@ -135,7 +155,7 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
 {
     requireNoOpenTransaction();
     if (loaded && loaded->documentNo != header.fieldByName("MASTERBILLID").asString())
-        throw std::logic_error("DocumentStore: the document read is not the one saved; nothing was written");
+        throw ProgrammingError("DocumentStore: the document read is not the one saved; nothing was written");
     const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
     if (loaded)
@@ -159,7 +179,7 @@ void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
     storedHeader.setCommandText("select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
     storedHeader.setParam("MASTERBILLID", loaded.documentNo);
     const auto lockHeader = [&] {
-        retryingConflicts([&] {
+        fb::retryingConflicts(kLockRetry, [&] {
             storedHeader.close();
             storedHeader.open();
             return true;
@@ -204,16 +224,15 @@ void DocumentStore::checkMarkedNotes(const DataSet& header, const std::vector<Ma
     std::optional<HolderMap> holders;
     if (!notesUniqueInLines(notesReader_))
         holders = notesHeldElsewhere(notesReader_, accountId, billDate, documentNo);
-    checkAgainstNotes(marked, documentNo, accountId, billDate, holders ? &*holders : nullptr);
+    checkAgainstNotes(marked, accountId, billDate, holders ? &*holders : nullptr);
 }
 
 void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
 {
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     if (!isNew)
-        runOnce(queries_.headerDelete, {"delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"},
-                documentNo);
-    runOnce(queries_.lineDelete, {"delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID"}, documentNo);
+        runFor(deleteHeader_, documentNo);
+    runFor(deleteLines_, documentNo);
     // For a new document the insert fails on the key when the number is taken.
     insertHeader(header, documentNo);
     insertMarkedLines(lines, header, userId);
@@ -221,15 +240,11 @@ void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const s
 
 bool DocumentStore::lockAccount(const std::string& accountId)
 {
-    fb::Query& q = queries_.headerDelete;
-    return retryingConflicts([&] {
-        q.close();
-        q.clearSql();
-        q.addLine("select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock");
-        q.setParam("ACNT_ID", accountId);
-        q.open();
-        const bool found = !q.eof();
-        q.close();
+    return fb::retryingConflicts(kLockRetry, [&] {
+        lockAccount_.setParam("ACNT_ID", accountId);
+        lockAccount_.open();
+        const bool found = !lockAccount_.eof();
+        lockAccount_.close();
         return found;
     });
 }
@@ -242,29 +257,23 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
     for (const MarkedLine& line : marked)
         notes.push_back(line.note);
     std::sort(notes.begin(), notes.end());
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select ID from CHKRCV where ID = :ID with lock");
     for (const std::string& note : notes) {
-        retryingConflicts([&] {
-            q.close();
-            q.setParam("ID", note);
-            q.open();
-            q.close();
+        fb::retryingConflicts(kLockRetry, [&] {
+            lockNote_.setParam("ID", note);
+            lockNote_.open();
+            lockNote_.close();
             return true;
         });
     }
 }
 
-void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
-                                      const std::string& accountId, const std::string& billDate,
-                                      const HolderMap* holders)
+void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& accountId,
+                                      const std::string& billDate, const HolderMap* holders)
 {
     std::unordered_map<std::string, const MarkedLine*> unseen;
     for (const MarkedLine& line : marked)
         unseen.emplace(line.note, &line);
-    forEachDueNote(notesReader_, accountId, billDate, documentNo, [&](const DueNote& note) {
+    forEachDueNote(notesReader_, accountId, billDate, [&](const DueNote& note) {
         const auto at = unseen.find(std::string(note.id));
         if (at == unseen.end())
             return;
@@ -290,17 +299,14 @@ void DocumentStore::checkAgainstNotes(const std::vector<MarkedLine>& marked, con
 std::string DocumentStore::whyNotDue(const std::string& noteId, const std::string& accountId,
                                      const std::string& billDate)
 {
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID");
+    fb::Query& q = readNote_;
     q.setParam("ID", noteId);
     q.open();
     const std::string note = "票據 " + noteId;
     std::string why;
     if (q.eof())
         why = note + " 已不存在";
-    else if (q.field(std::size_t{0}).asString() != accountId)
+    else if (q.field(0).asString() != accountId)
         why = note + " 不是託收於銀行帳戶 " + accountId + " 的票據";
     else if (q.field(1).isNull() || q.field(1).asString() > billDate)
         why = note + " 的預兌日期 " + q.field(1).asString() + " 晚於兌現日期 " + billDate;
@@ -312,15 +318,7 @@ std::string DocumentStore::whyNotDue(const std::string& noteId, const std::strin
 
 void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
 {
-    fb::Query& q = queries_.headerInsert;
-    q.close();
-    q.clearSql();
-    q.addLine("INSERT INTO NOTEBATCH_MASTER (MASTERBILLID,BILL_DATE,CHK_TYPE,ACNT_ID,");
-    q.addLine("ACNT_NO,BANK_NAME,EMPLOYEE_ID,AGREE,TOTAL_COUNT,TOTAL_AMOUNT,");
-    q.addLine("TOTAL_CURRAMT,NOTE,CHG_DATE,CHG_USER,DEP_NO,MAIN_ACCNO) VALUES ");
-    q.addLine("(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,");
-    q.addLine(":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,");
-    q.addLine(":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)");
+    fb::Query& q = insertHeader_;
     auto text = [&](const char* name) { return header.fieldByName(name).asString(); };
     q.setParam("MASTERBILLID", documentNo);
     q.setParam("BILL_DATE", normalisedDate(text("BILL_DATE"), settings_));
@@ -341,15 +339,7 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
     const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
 
-    fb::Query& q = queries_.lineInsert;
-    q.close();
-    q.clearSql();
-    q.addLine("INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,");
-    q.addLine("CUST_NAME,EXPDATE,ADVDATE,AMOUNT,MONEY_ID,RATE,CURRAMT,");
-    q.addLine("REMARK,KEYINTIME,CHECKED,BILL_DATE,CHG_DATE,CHG_USER) VALUES ");
-    q.addLine("(:MASTERBILLID,:CHK_ID,:CUST_ID,");
-    q.addLine(":CUST_NAME,:EXPDATE,:ADVDATE,:AMOUNT,:MONEY_ID,:RATE,:CURRAMT,");
-    q.addLine(":REMARK,:KEYINTIME,:CHECKED,:BILL_DATE,:CHG_DATE,:CHG_USER)");
+    fb::Query& q = insertLine_;
     // The same for every line; the line's own values are bound per line.
     q.setParam("MASTERBILLID", documentNo);
     q.setParam("BILL_DATE", billDate);
@@ -383,7 +373,7 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
     lines.first();
     ControlsDisabledScope quiet(lines);
     for (; !lines.eof(); lines.next()) {
-        if (!isMarked(checked.asString()))
+        if (!countsAsMarked(checked.asString()))
             continue;
         for (const Bound& bound : texts)
             q.setParam(bound.param, bound.field.asString());
@@ -409,14 +399,11 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
 // one whose save has committed, read in this save's transaction.
 std::string DocumentStore::secondHolderMessage(const std::string& noteId, const std::string& documentNo)
 {
-    fb::Query& q = queries_.headerDelete;
-    q.close();
-    q.clearSql();
-    q.addLine("select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID");
+    fb::Query& q = findHolder_;
     q.setParam("CHK_ID", noteId);
     q.setParam("MASTERBILLID", documentNo);
     q.open();
-    const std::string holder = q.field(std::size_t{0}).asString();
+    const std::string holder = q.field(0).asString();
     q.close();
     if (holder.empty())
         return "票據 " + noteId + " 在兌現單 " + documentNo + " 重複";
@@ -427,11 +414,9 @@ void DocumentStore::remove(const std::string& documentNo)
 {
     requireNoOpenTransaction();
     fb::TransactionGuard transaction(connection_);
-    runOnce(queries_.headerDelete, {"DELETE FROM NOTEBATCH_MASTER WHERE MASTERBILLID = :MASTERBILLID"},
-            documentNo);
-    runOnce(queries_.lineDelete, {"DELETE FROM NOTEBATCH_Sub WHERE MASTERBILLID = :MASTERBILLID"}, documentNo);
-    runOnce(queries_.lineDelete, {"delete FROM ACC_MAIN ", " WHERE SOURCE_ID = :MASTERBILLID", " and SOURCE_FLAG = 'T' "},
-            documentNo);
+    runFor(deleteHeader_, documentNo);
+    runFor(deleteLines_, documentNo);
+    runFor(deleteVoucherRows_, documentNo);
     voucherDue_.forget(documentNo);
     transaction.commit();
 }

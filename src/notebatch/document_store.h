@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/firebird/query.h"
 #include "data/sql_provider.h"
 #include "notebatch/due_notes.h"
 #include "notebatch/voucher_due_on_save.h"
@@ -14,11 +15,6 @@
 namespace nb {
 
 class DataSet;
-
-namespace fb {
-class Connection;
-class Query;
-} // namespace fb
 
 // A save refused because the document disagrees with the notes it cashes;
 // the text, for the clerk, names the note.
@@ -39,15 +35,7 @@ public:
 // connection, so a failure leaves the database as it was.
 class DocumentStore {
 public:
-    struct Queries {
-        fb::Query& headerDelete;
-        fb::Query& lineDelete;
-        fb::Query& headerInsert;
-        fb::Query& lineInsert;
-    };
-
-    DocumentStore(fb::Connection& writeConnection, Queries queries, const DateSettings& settings,
-                  const Clock& clock);
+    DocumentStore(fb::Connection& writeConnection, const DateSettings& settings, const Clock& clock);
 
     // Rewrites the document of the header's current record: the header and
     // every line whose mark begins with "T", numbered with the header's
@@ -82,24 +70,31 @@ private:
     void writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
     bool lockAccount(const std::string& accountId);
     void lockNotes(const std::vector<MarkedLine>& marked);
-    void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& documentNo,
-                           const std::string& accountId, const std::string& billDate, const HolderMap* holders);
+    void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& accountId,
+                           const std::string& billDate, const HolderMap* holders);
     std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
     void insertHeader(const DataSet& header, const std::string& documentNo);
     void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
     std::string secondHolderMessage(const std::string& noteId, const std::string& documentNo);
 
     fb::Connection& connection_;
-    Queries queries_;
+    // Each statement of the save and the removal, on the write connection.
+    // The four that rewrite the document keep the names the suite gives them.
+    fb::Query deleteHeader_;
+    fb::Query deleteLines_;
+    fb::Query insertHeader_;
+    fb::Query insertLine_;
+    fb::Query deleteVoucherRows_;
+    fb::Query lockAccount_;
+    fb::Query lockNote_;
+    fb::Query readNote_;
+    fb::Query findHolder_;
     // Reads the notes inside the save's transaction.
     SqlProvider notesReader_;
     const DateSettings& settings_;
     const Clock& clock_;
     VoucherDueOnSave voucherDue_;
 };
-
-// A line counts as marked when its mark text begins with "T".
-bool isMarked(const std::string& mark);
 
 // A stored date text in the "YYYY/MM/DD" form; a time after the date is
 // ignored. Raises DateError when the text does not read as a date.

@@ -74,12 +74,6 @@ private:
     std::string_view value_;
 };
 
-std::vector<ProviderParam> dueParams(const std::string& accountId, const std::string& cashingDate,
-                                     const std::string& documentNo)
-{
-    return {{"ADVDATE", cashingDate}, {"ACNT_ID", accountId}, {"MASTERBILLID", documentNo}};
-}
-
 } // namespace
 
 HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, const std::string& cashingDate,
@@ -94,18 +88,18 @@ HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, c
                              " join CHKRCV c on c.ID = s.CHK_ID\n"
                              " where c.ADVDATE <= :ADVDATE and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1'\n"
                              "   and s.MASTERBILLID <> :MASTERBILLID",
-                             dueParams(accountId, cashingDate, documentNo), pairs);
+                             {{"ADVDATE", cashingDate}, {"ACNT_ID", accountId}, {"MASTERBILLID", documentNo}}, pairs);
     return holders;
 }
 
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, const std::function<void(const DueNote&)>& each)
+                    const std::function<void(const DueNote&)>& each)
 {
     DueNoteSink sink(each);
     provider.fetchWithParams(
         "select c.ID, c.CUST_ID, c.CUST_NAME, c.EXPDATE, c.ADVDATE, c.TRNDATE, c.AMOUNT, c.CURRAMT, c.RATE\n"
         " from CHKRCV c where c.ADVDATE <= :ADVDATE\n and c.TRNACNT_ID = :ACNT_ID and c.CHK_TYPE = '1' ",
-        dueParams(accountId, cashingDate, documentNo), sink);
+        {{"ADVDATE", cashingDate}, {"ACNT_ID", accountId}}, sink);
 }
 
 } // namespace nb

@@ -38,6 +38,6 @@ HolderMap notesHeldElsewhere(Provider& provider, const std::string& accountId, c
 // the fetch. `provider` reads in its connection's open transaction, if any;
 // what `each` raises ends the reading and goes on to the caller.
 void forEachDueNote(Provider& provider, const std::string& accountId, const std::string& cashingDate,
-                    const std::string& documentNo, const std::function<void(const DueNote&)>& each);
+                    const std::function<void(const DueNote&)>& each);
 
 } // namespace nb

@@ -2,7 +2,6 @@
 
 #include "data/dataset/dataset.h"
 #include "data/money.h"
-#include "notebatch/document_store.h"
 
 namespace nb {
 
@@ -19,7 +18,7 @@ void RecalcTotals(DataSet& lines, DataSet& header)
     // Reading the rows in place keeps the cursor, and so the grid, where it is.
     // Each amount counts to the cent, as the voucher books it.
     for (std::size_t row = 0; row < lines.recordCount(); ++row) {
-        if (!isMarked(lines.textAt(row, checked)))
+        if (!countsAsMarked(lines.textAt(row, checked)))
             continue;
         amount = addCents(amount, toCents(valueToDouble(lines.valueAt(row, amountField))));
         local = addCents(local, toCents(valueToDouble(lines.valueAt(row, localField))));
@@ -37,7 +36,7 @@ void toggleMark(DataSet& lines)
         return;
     lines.edit();
     Field& mark = lines.fieldByName("CHECKED");
-    mark.setAsString(mark.asString() == "T" ? "F" : "T");
+    mark.setAsString(showsAsTicked(mark.asString()) ? "F" : "T");
     lines.post();
 }
 

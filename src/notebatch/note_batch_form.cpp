@@ -23,14 +23,8 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , headerProvider(SQLConnection1)
     , holdersProvider(SQLConnection2)
     , SQLQuery1(SQLConnection1, "SQLQuery1")
-    , SQL_DepName(SQLConnection1, "SQL_DepName")
+    , SQL_DepName(SQLConnection1, "SQL_DepName", "select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO")
     , SQL_ACC(SQLConnection1, "SQL_ACC")
-    , SQLQuery9(SQLConnection1, "SQLQuery9")
-    , SQL_ID(SQLConnection2, "SQL_ID")
-    , SQLQuery2(SQLConnection2, "SQLQuery2")
-    , SQLQuery3(SQLConnection2, "SQLQuery3")
-    , SQL_Master(SQLConnection2, "SQL_Master")
-    , SQL_Sub(SQLConnection2, "SQL_Sub")
     , CDS_NoteBatchMaster("CDS_NoteBatchMaster", headerFields())
     , CDS_NoteBatchSub("CDS_NoteBatchSub", lineFields())
     , CDS_BankAccount("CDS_BankAccount", bankAccountFields())
@@ -38,10 +32,9 @@ NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)
     , ACDS("ACDS")
     , env_(std::move(environment))
     , settings_(env_.hostDir, ComponentName)
-    , numbering_(SQLConnection2, SQL_ID)
-    , store_(SQLConnection2, {SQLQuery2, SQLQuery3, SQL_Master, SQL_Sub}, env_.dateSettings, env_.clock)
-    , voucherLink_(SQLQuery1, SQLQuery9, SQLConnection2, env_.ui, env_.hostDir, env_.startProgram,
-                   env_.startWatchedProgram)
+    , numbering_(SQLConnection2)
+    , store_(SQLConnection2, env_.dateSettings, env_.clock)
+    , voucherLink_(SQLConnection1, SQLConnection2, env_.ui, env_.hostDir, env_.startProgram, env_.startWatchedProgram)
     , shownMarks_(SQLConnection1)
 {
     CheckBox1.setChecked(true);
@@ -112,9 +105,7 @@ void NoteBatchForm::FormShow()
 
 bool NoteBatchForm::holdsBankAccounts()
 {
-    SQLQuery1.close();
-    SQLQuery1.clearSql();
-    SQLQuery1.addLine("select first 1 ACNT_ID from BANK_ACCOUNT");
+    SQLQuery1.setSql("select first 1 ACNT_ID from BANK_ACCOUNT");
     SQLQuery1.open();
     const bool any = !SQLQuery1.eof();
     SQLQuery1.close();
@@ -132,21 +123,15 @@ void NoteBatchForm::FormClose()
     }
 }
 
-void NoteBatchForm::FormDestroy() {}
-
 void NoteBatchForm::registerForm()
 {
-    SQLQuery1.close();
-    SQLQuery1.clearSql();
-    SQLQuery1.addLine("select * from sys_formdata where form_name = :FORM_NAME");
+    SQLQuery1.setSql("select * from sys_formdata where form_name = :FORM_NAME");
     SQLQuery1.setParam("FORM_NAME", std::string(ComponentName));
     SQLQuery1.open();
     if (!SQLQuery1.field("Form_name").asString().empty())
         return;
-    SQLQuery1.close();
-    SQLQuery1.clearSql();
-    SQLQuery1.addLine("insert into SYS_FORMDATA(Form_name,Form_caption,master_table) ");
-    SQLQuery1.addLine(" values(:FORM_NAME,:FORM_CAPTION,:MASTER_TABLE)");
+    SQLQuery1.setSql("insert into SYS_FORMDATA(Form_name,Form_caption,master_table) "
+                     " values(:FORM_NAME,:FORM_CAPTION,:MASTER_TABLE)");
     SQLQuery1.setParam("FORM_NAME", std::string(ComponentName));
     SQLQuery1.setParam("FORM_CAPTION", std::string(Caption));
     SQLQuery1.setParam("MASTER_TABLE", std::string("PROVIDER"));
@@ -202,12 +187,9 @@ void NoteBatchForm::DataSource1DataChange(Field* field)
 
 void NoteBatchForm::showDepartmentName(const std::string& depNo)
 {
-    SQL_DepName.close();
-    SQL_DepName.clearSql();
-    SQL_DepName.addLine("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
     SQL_DepName.setParam("DEP_NO", depNo);
     SQL_DepName.open();
-    Edit1.setText(SQL_DepName.field(std::size_t{0}).asString());
+    Edit1.setText(SQL_DepName.field(0).asString());
 }
 
 void NoteBatchForm::ShowVoucher()

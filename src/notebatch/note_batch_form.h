@@ -61,7 +61,6 @@ public:
     // to cash, and the clerk is told where data comes from.
     void FormShow() override;
     void FormClose() override;
-    void FormDestroy() override;
 
     // --- Master and detail ---
     void CDS_NoteBatchMasterAfterOpen(DataSet&) { reloadLines(); }
@@ -159,12 +158,6 @@ public:
     fb::Query SQLQuery1;
     fb::Query SQL_DepName;
     fb::Query SQL_ACC;
-    fb::Query SQLQuery9;
-    fb::Query SQL_ID;
-    fb::Query SQLQuery2;
-    fb::Query SQLQuery3;
-    fb::Query SQL_Master;
-    fb::Query SQL_Sub;
     DataSet CDS_NoteBatchMaster;
     DataSet CDS_NoteBatchSub;
     DataSet CDS_BankAccount;

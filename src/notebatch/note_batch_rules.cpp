@@ -6,6 +6,7 @@
 #include "notebatch/candidates.h"
 #include "notebatch/held_notes.h"
 #include "notebatch/marking.h"
+#include "platform/programming_error.h"
 #include "platform/silent_abort.h"
 
 #include <optional>
@@ -14,7 +15,6 @@ namespace nb {
 
 namespace {
 constexpr int kSpaceKey = 32;
-constexpr const char* kCounterTable = "TEMP_NOTEBATCHID";
 } // namespace
 
 void NoteBatchForm::wireRules()
@@ -113,7 +113,7 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     const std::string account = accountId.asString();
     // Everything that can fail is read before anything changes, so that a
     // failed choice leaves the document as it was.
-    const std::optional<BankAccountNames> bank = findBankAccount(SQLQuery1, account);
+    const std::optional<BankAccount> bank = findBankAccount(SQLQuery1, account);
     const std::string cashingDate = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
     const NewLineStamp stamp{headerText("MASTERBILLID"), [this] { return entryTime(); }};
     const Candidates candidates =
@@ -180,7 +180,7 @@ void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
     if (CDS_NoteBatchSub.isEmpty())
         return;
     // Taking a held note's tick away stays allowed.
-    if (CDS_NoteBatchSub.fieldByName("CHECKED").asString() != "T")
+    if (!showsAsTicked(CDS_NoteBatchSub.fieldByName("CHECKED").asString()))
         refuseTickingHeldNote(CDS_NoteBatchSub.currentRow());
     toggleMark(CDS_NoteBatchSub);
 }
@@ -203,7 +203,7 @@ void NoteBatchForm::tickLines(const std::vector<std::size_t>& rows)
     const std::size_t mark = lines.fieldByName("CHECKED").index();
     std::vector<std::size_t> unticked;
     for (const std::size_t row : rows)
-        if (row < lines.recordCount() && !isMarked(lines.textAt(row, mark)))
+        if (row < lines.recordCount() && !countsAsMarked(lines.textAt(row, mark)))
             unticked.push_back(row);
     // Every refusal before the first tick, so that the lot goes in or nothing.
     for (const std::size_t row : unticked)
@@ -246,16 +246,10 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
     postingNewDocument_ = header.state() == DataSetState::Insert;
     if (postingNewDocument_) {
         const std::string date = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
-        header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(kCounterTable, date));
+        header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(date));
     }
-    SQLQuery1.close();
-    SQLQuery1.clearSql();
-    SQLQuery1.addLine("select * from BANK_ACCOUNT ");
-    SQLQuery1.addLine(" where ACNT_ID = :ACNT_ID");
-    SQLQuery1.setParam("ACNT_ID", headerText("ACNT_ID"));
-    SQLQuery1.open();
-    if (!SQLQuery1.field("ACNT_ID").asString().empty())
-        header.fieldByName("MAIN_ACCNO").setAsString(SQLQuery1.field("BANKSUB").asString());
+    if (const std::optional<BankAccount> bank = findBankAccount(SQLQuery1, headerText("ACNT_ID")))
+        header.fieldByName("MAIN_ACCNO").setAsString(bank->ledgerAccount);
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
@@ -286,7 +280,8 @@ NoteBatchForm::SaveOutcome NoteBatchForm::SaveDocument()
         store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew ? nullptr : &seen,
                     CheckBox1.checked());
         neverStored_.erase(number);
-    } catch (const std::logic_error&) {
+    } catch (const ProgrammingError&) {
+        // Not the document's fault: the default error box shows it as it is.
         throw;
     } catch (const DocumentOutOfDate& e) {
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());

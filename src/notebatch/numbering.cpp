@@ -1,32 +1,27 @@
 #include "notebatch/numbering.h"
 
+#include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
-#include "data/firebird/query.h"
+#include "platform/programming_error.h"
 
 #include <cstdio>
 #include <stdexcept>
 
 namespace nb {
 
-namespace {
-
-constexpr int kMaxAttempts = 50;
-
-bool isTableName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (char c : name)
-        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
-} // namespace
-
-DocumentNumbering::DocumentNumbering(fb::Connection& writeConnection, fb::Query& counterQuery)
-    : connection_(writeConnection), query_(counterQuery)
+DocumentNumbering::DocumentNumbering(fb::Connection& writeConnection)
+    : connection_(writeConnection)
+    , countRows_(writeConnection, "SQL_ID", "SELECT Count(*) FROM TEMP_NOTEBATCHID WHERE BILL_DATE = :BILL_DATE")
+    , insertRow_(writeConnection, "SQL_ID", "INSERT INTO TEMP_NOTEBATCHID(BILL_DATE,LAST_ID) values(:BILL_DATE,:LAST_ID)")
+    , advance_(writeConnection, "SQL_ID",
+               "MERGE INTO TEMP_NOTEBATCHID t\n"
+               " USING (SELECT CAST(:BILL_DATE AS VARCHAR(10)) AS BILL_DATE FROM RDB$DATABASE) d\n"
+               " ON t.BILL_DATE = d.BILL_DATE\n"
+               // A counter left empty or below 1 by another program starts again at 1.
+               " WHEN MATCHED THEN UPDATE SET LAST_ID = IIF(COALESCE(t.LAST_ID, 0) < 1, 2, t.LAST_ID + 1)\n"
+               " WHEN NOT MATCHED THEN INSERT (BILL_DATE, LAST_ID) VALUES (d.BILL_DATE, 2)")
+    , readLast_(writeConnection, "SQL_ID", "SELECT LAST_ID FROM TEMP_NOTEBATCHID WHERE BILL_DATE = :BILL_DATE")
 {
 }
 
@@ -43,64 +38,41 @@ void DocumentNumbering::ensureCounterRow(const std::string& dateText)
 
 void DocumentNumbering::createMissingCounterRow(const std::string& dateText)
 {
-    query_.close();
-    query_.clearSql();
-    query_.addLine("SELECT Count(*) FROM TEMP_NOTEBATCHID WHERE BILL_DATE = :BILL_DATE");
-    query_.setParam("BILL_DATE", dateText);
-    query_.open();
-    if (query_.field(std::size_t{0}).asInteger() != 0)
+    countRows_.setParam("BILL_DATE", dateText);
+    countRows_.open();
+    const bool present = countRows_.field(0).asInteger() != 0;
+    countRows_.close();
+    if (present)
         return;
-    query_.close();
-    query_.clearSql();
-    query_.addLine("INSERT INTO TEMP_NOTEBATCHID(BILL_DATE,LAST_ID) values(:BILL_DATE,:LAST_ID)");
-    query_.setParam("BILL_DATE", dateText);
-    query_.setParam("LAST_ID", std::int64_t{1});
+    insertRow_.setParam("BILL_DATE", dateText);
+    insertRow_.setParam("LAST_ID", std::int64_t{1});
     try {
-        query_.execSql();
+        insertRow_.execSql();
     } catch (const fb::DatabaseError& e) {
         if (!e.isUniqueViolation())
             throw;
     }
 }
 
-std::string DocumentNumbering::AllocateBillNo(const std::string& table, const std::string& dateText)
+std::string DocumentNumbering::AllocateBillNo(const std::string& dateText)
 {
-    if (!isTableName(table))
-        throw std::invalid_argument("Not a counter table: " + table);
     if (connection_.inTransaction())
-        throw std::logic_error(query_.name() + ": a transaction is already active; no number was allocated");
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return formatDocumentNumber(dateText, advanceCounter(table, dateText));
-        } catch (const fb::DatabaseError& e) {
-            const bool retry = e.isUpdateConflict() || e.isUniqueViolation();
-            if (!retry || attempt == kMaxAttempts)
-                throw;
-        }
-    }
+        throw ProgrammingError(advance_.name() + ": a transaction is already active; no number was allocated");
+    // Another workstation that took the date's number first, or created its
+    // counter row first, is waited for and the counter read again.
+    return fb::retryingConflicts({.uniqueViolationToo = true},
+                                 [&] { return formatDocumentNumber(dateText, advanceCounter(dateText)); });
 }
 
-int DocumentNumbering::advanceCounter(const std::string& table, const std::string& dateText)
+int DocumentNumbering::advanceCounter(const std::string& dateText)
 {
     fb::TransactionGuard transaction(connection_);
-    query_.close();
-    query_.clearSql();
-    query_.addLine("MERGE INTO " + table + " t");
-    query_.addLine(" USING (SELECT CAST(:BILL_DATE AS VARCHAR(10)) AS BILL_DATE FROM RDB$DATABASE) d");
-    query_.addLine(" ON t.BILL_DATE = d.BILL_DATE");
-    // A counter left empty or below 1 by another program starts again at 1.
-    query_.addLine(" WHEN MATCHED THEN UPDATE SET LAST_ID = IIF(COALESCE(t.LAST_ID, 0) < 1, 2, t.LAST_ID + 1)");
-    query_.addLine(" WHEN NOT MATCHED THEN INSERT (BILL_DATE, LAST_ID) VALUES (d.BILL_DATE, 2)");
-    query_.setParam("BILL_DATE", dateText);
-    query_.execSql();
-
-    query_.close();
-    query_.clearSql();
-    query_.addLine("SELECT LAST_ID FROM " + table + " WHERE BILL_DATE = :BILL_DATE");
-    query_.setParam("BILL_DATE", dateText);
-    query_.open();
-    const int sequence = static_cast<int>(query_.field(std::size_t{0}).asInteger()) - 1;
-    query_.close();
+    advance_.setParam("BILL_DATE", dateText);
+    advance_.execSql();
+    readLast_.setParam("BILL_DATE", dateText);
+    readLast_.open();
+    const int sequence = static_cast<int>(readLast_.field(0).asInteger()) - 1;
+    readLast_.close();
     transaction.commit();
     return sequence;
 }

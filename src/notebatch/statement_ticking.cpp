@@ -5,6 +5,7 @@
 
 #include "data/money.h"
 #include "notebatch/held_notes.h"
+#include "notebatch/marking.h"
 #include "notebatch/statement_review.h"
 #include "platform/silent_abort.h"
 #include "statement/statement_file.h"
@@ -40,7 +41,7 @@ ListedNotes listedNotes(const DataSet& lines, const DateSettings& dates)
         note.dueDate = lines.textAt(row, due);
         note.faceAmount = toCents(valueToDouble(lines.valueAt(row, amount)));
         note.localAmount = toCents(valueToDouble(lines.valueAt(row, local)));
-        note.ticked = isMarked(lines.textAt(row, mark));
+        note.ticked = countsAsMarked(lines.textAt(row, mark));
         note.holder = holderInMemo(lines.textAt(row, memo)).value_or(std::string());
         notes.forMatching.push_back({note.number, note.faceAmount, note.localAmount, parseDate(note.dueDate, dates),
                                      !note.holder.empty()});

@@ -6,10 +6,7 @@ namespace nb {
 
 Voucher findVoucher(fb::Query& query, const std::string& documentNo)
 {
-    query.close();
-    query.clearSql();
-    query.addLine("select * from ACC_MAIN where SOURCE_ID = :SOURCE_ID");
-    query.addLine("  and SOURCE_FLAG = 'T' ");
+    query.setSql("select * from ACC_MAIN where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'T'");
     query.setParam("SOURCE_ID", documentNo);
     query.open();
     return {query.field("masterbillid").asString(), query.field("REMARK").asString()};

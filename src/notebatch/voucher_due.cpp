@@ -31,7 +31,7 @@ bool VoucherDueTable::isDue(const std::string& documentNo)
         return false;
     lookup_.setParam("MASTERBILLID", documentNo);
     lookup_.open();
-    const bool due = lookup_.field(std::size_t{0}).asInteger() > 0;
+    const bool due = lookup_.field(0).asInteger() > 0;
     lookup_.close();
     return due;
 }

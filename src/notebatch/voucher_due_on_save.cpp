@@ -2,6 +2,7 @@
 
 #include "data/dataset/dataset.h"
 #include "notebatch/document_store.h"
+#include "notebatch/marking.h"
 
 namespace nb {
 
@@ -55,7 +56,7 @@ VoucherSource voucherSourceOf(const DataSet& header, const DataSet& lines, const
         const std::size_t customer = lines.fieldByName("CUST_NAME").index();
         const std::size_t local = lines.fieldByName("CURRAMT").index();
         for (std::size_t row = 0; row < lines.recordCount(); ++row)
-            if (isMarked(lines.textAt(row, checked)))
+            if (countsAsMarked(lines.textAt(row, checked)))
                 source.notes.push_back({lines.textAt(row, note), lines.textAt(row, customer),
                                         toCents(valueToDouble(lines.valueAt(row, local)))});
     }

@@ -6,35 +6,22 @@ namespace nb {
 
 namespace {
 
-void lookUpVoucher(fb::Query& query, const std::string& documentNo)
+void runFor(fb::Query& query, const std::string& voucherNo)
 {
-    query.close();
-    query.clearSql();
-    query.addLine("SELECT masterbillid,SOURCE_ID FROM ACC_MAIN ");
-    query.addLine(" WHERE SOURCE_ID = :SOURCE_ID");
-    query.addLine(" and SOURCE_FLAG = 'T' ");
-    query.setParam("SOURCE_ID", documentNo);
-    query.open();
-}
-
-void deleteVoucherRows(fb::Query& query, const char* table, const std::string& voucherNo)
-{
-    query.close();
-    query.clearSql();
-    query.addLine(std::string("DELETE FROM ") + table + " WHERE MASTERBILLID = :MASTERBILLID");
     query.setParam("MASTERBILLID", voucherNo);
     query.execSql();
 }
 
 } // namespace
 
-VoucherLink::VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, fb::Connection& writeConnection,
-                         UserInterface& ui, std::string hostDir, ProgramStarter start,
-                         WatchedProgramStarter startWatched)
-    : linkedLookup_(linkedLookup)
-    , unlinkedLookup_(unlinkedLookup)
+VoucherLink::VoucherLink(fb::Connection& readConnection, fb::Connection& writeConnection, UserInterface& ui,
+                         std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched)
+    : voucherLookup_(readConnection, "SQL_DocumentVoucher",
+                     "SELECT masterbillid,SOURCE_ID FROM ACC_MAIN WHERE SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'T'")
     , writeConnection_(writeConnection)
-    , removal_(writeConnection, "SQL_VoucherRemoval")
+    , removeVoucherLines_(writeConnection, "SQL_VoucherRemoval", "DELETE FROM ACC_MAIN WHERE MASTERBILLID = :MASTERBILLID")
+    , removeVoucherHeader_(writeConnection, "SQL_VoucherRemoval",
+                           "DELETE FROM ACC_MAST WHERE MASTERBILLID = :MASTERBILLID")
     , marks_(writeConnection)
     , ui_(ui)
     , hostDir_(std::move(hostDir))
@@ -49,8 +36,8 @@ void VoucherLink::sync(const std::string& documentNo, bool linkOn)
         removeVoucher(documentNo);
         return;
     }
-    lookUpVoucher(linkedLookup_, documentNo);
-    if (linkedLookup_.field("MASTERBILLID").isNull() || askYesNo(ui_, "傳票已拋轉是否確定重拋. now?")) {
+    lookUpVoucher(documentNo);
+    if (voucherLookup_.field("MASTERBILLID").isNull() || askYesNo(ui_, "傳票已拋轉是否確定重拋. now?")) {
         startBuilder(documentNo);
         return;
     }
@@ -62,19 +49,25 @@ void VoucherLink::sync(const std::string& documentNo, bool linkOn)
 
 void VoucherLink::removeVoucher(const std::string& documentNo)
 {
-    lookUpVoucher(unlinkedLookup_, documentNo);
-    const bool hasVoucher = !unlinkedLookup_.field("MASTERBILLID").isNull();
+    lookUpVoucher(documentNo);
+    const bool hasVoucher = !voucherLookup_.field("MASTERBILLID").isNull();
     if (!hasVoucher && !marks_.isDue(documentNo))
         return;
     // A voucher's lines, its header and the document's mark go together.
     fb::TransactionGuard transaction(writeConnection_);
     if (hasVoucher) {
-        const std::string voucherNo = unlinkedLookup_.field("MASTERBILLID").asString();
-        deleteVoucherRows(removal_, "ACC_MAIN", voucherNo);
-        deleteVoucherRows(removal_, "ACC_MAST", voucherNo);
+        const std::string voucherNo = voucherLookup_.field("MASTERBILLID").asString();
+        runFor(removeVoucherLines_, voucherNo);
+        runFor(removeVoucherHeader_, voucherNo);
     }
     marks_.clear(documentNo);
     transaction.commit();
+}
+
+void VoucherLink::lookUpVoucher(const std::string& documentNo)
+{
+    voucherLookup_.setParam("SOURCE_ID", documentNo);
+    voucherLookup_.open();
 }
 
 void VoucherLink::startBuilder(const std::string& documentNo)
@@ -97,8 +90,8 @@ void VoucherLink::warnIfStillDue(const std::string& documentNo)
 {
     if (!marks_.isDue(documentNo))
         return;
-    lookUpVoucher(linkedLookup_, documentNo);
-    showWarning(ui_, linkedLookup_.field("MASTERBILLID").isNull() ? owedVoucherMessage(documentNo)
+    lookUpVoucher(documentNo);
+    showWarning(ui_, voucherLookup_.field("MASTERBILLID").isNull() ? owedVoucherMessage(documentNo)
                                                                    : staleVoucherMessage(documentNo));
 }
 

@@ -27,8 +27,10 @@ class VoucherLink {
 public:
     // With `startWatched` the builder's end is heard of; without it the
     // builder is started by `start` like any program.
-    VoucherLink(fb::Query& linkedLookup, fb::Query& unlinkedLookup, fb::Connection& writeConnection,
-                UserInterface& ui, std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched = {});
+    // The voucher is looked up on `readConnection`, outside any transaction,
+    // and removed on `writeConnection`.
+    VoucherLink(fb::Connection& readConnection, fb::Connection& writeConnection, UserInterface& ui,
+                std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched = {});
 
     void sync(const std::string& documentNo, bool linkOn);
 
@@ -40,13 +42,16 @@ public:
     std::function<void(const std::string& documentNo)> onBuilderEnded;
 
 private:
+    // Positions voucherLookup_ on the document's voucher, if any.
+    void lookUpVoucher(const std::string& documentNo);
     void startBuilder(const std::string& documentNo);
     void removeVoucher(const std::string& documentNo);
 
-    fb::Query& linkedLookup_;
-    fb::Query& unlinkedLookup_;
+    // The document's voucher number, whether the link is on or off.
+    fb::Query voucherLookup_;
     fb::Connection& writeConnection_;
-    fb::Query removal_;
+    fb::Query removeVoucherLines_;
+    fb::Query removeVoucherHeader_;
     VoucherDueTable marks_;
     UserInterface& ui_;
     std::string hostDir_;

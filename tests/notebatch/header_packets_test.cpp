@@ -210,7 +210,7 @@ long long databaseCounter(const char* column)
     fb::Query query(probe, "Probe");
     query.addLine(std::string("select ") + column + " from MON$DATABASE");
     query.open();
-    return query.field(std::size_t{0}).asInteger();
+    return query.field(0).asInteger();
 }
 
 TEST_F(HeaderPackets, AWindowLeftOpenHoldsBackNoGarbageCollection)

@@ -4,6 +4,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/query.h"
 #include "notebatch/numbering.h"
+#include "platform/programming_error.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,8 @@ TEST_P(CounterStateTest, AllocationHandsOutTheStoredNumberAndAdvancesIt)
                + ")");
 
     fb::Connection connection("Lodmar");
-    fb::Query counterQuery(connection, "SQL_ID");
-    DocumentNumbering numbering(connection, counterQuery);
-    EXPECT_EQ(numbering.AllocateBillNo("TEMP_NOTEBATCHID", "2024/05/01"), c.number);
+    DocumentNumbering numbering(connection);
+    EXPECT_EQ(numbering.AllocateBillNo("2024/05/01"), c.number);
     EXPECT_EQ(ws.counters(), std::string(c.counters) + " 2024/05/02=7");
     EXPECT_FALSE(connection.inTransaction());
 }
@@ -118,18 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"fiveDigits", "10000", "2024050110000", "2024/05/01=10001"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(AllocationGuardTest, AnOpenTransactionOrAStrangeTableNameIsRefused)
+TEST(AllocationGuardTest, AnOpenTransactionIsRefused)
 {
     Workstation ws;
     ws.sql("insert into TEMP_NOTEBATCHID (BILL_DATE, LAST_ID) values ('2024/05/01', 3)");
     fb::Connection connection("Lodmar");
-    fb::Query counterQuery(connection, "SQL_ID");
-    DocumentNumbering numbering(connection, counterQuery);
+    DocumentNumbering numbering(connection);
 
     connection.startTransaction();
-    EXPECT_THROW(numbering.AllocateBillNo("TEMP_NOTEBATCHID", "2024/05/01"), std::logic_error);
+    EXPECT_THROW(numbering.AllocateBillNo("2024/05/01"), ProgrammingError);
     connection.rollback();
-    EXPECT_THROW(numbering.AllocateBillNo("TEMP_NOTEBATCHID WHERE 1=1 --", "2024/05/01"), std::invalid_argument);
     EXPECT_EQ(ws.counters(), "2024/05/01=3");
 }
 

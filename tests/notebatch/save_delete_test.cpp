@@ -1,10 +1,13 @@
 #include "notebatch/workstation.h"
 
 #include "data/firebird/database_error.h"
+#include "notebatch/document_store.h"
+#include "platform/programming_error.h"
 #include "platform/silent_abort.h"
 
 #include <gmock/gmock.h>
 #include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace nb;
@@ -289,17 +292,53 @@ TEST_F(SaveTest, AnOpenWriteTransactionIsAProgramErrorNotASilentSuccess)
     ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
     startDocument({"N2"});
     form->SQLConnection2.startTransaction();
-    EXPECT_THROW(save(), std::logic_error);
+    EXPECT_THROW(save(), ProgrammingError);
     EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
     EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx");
 
     form->clickButton("dbSBtnCancel");
-    EXPECT_THROW(form->SaveDocument(), std::logic_error);
+    EXPECT_THROW(form->SaveDocument(), ProgrammingError);
     form->SQLConnection2.rollback();
     EXPECT_EQ(ws.counters(), "2024/05/01=1");
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "1");
     EXPECT_EQ(storedLines("202404300001"), "N1");
 }
+
+struct UnstorableTotal {
+    const char* field;
+    double value;
+};
+
+class UnstorableTotalTest : public SaveTest, public ::testing::WithParamInterface<UnstorableTotal> {};
+
+// The window works the totals out before each save; the store still never
+// puts a figure in their place that the header does not hold.
+TEST_P(UnstorableTotalTest, FailsTheSaveAndStoresNothing)
+{
+    startDocument({"N1", "N2"});
+    DataSet& header = form->CDS_NoteBatchMaster;
+    header.fieldByName("MASTERBILLID").setAsString("202405010001");
+    header.fieldByName(GetParam().field).setAsFloat(GetParam().value);
+    DocumentStore store(form->SQLConnection2, form->environment().dateSettings, ws.clock);
+
+    try {
+        store.save(header, form->CDS_NoteBatchSub, "A001", nullptr, true);
+        FAIL() << "stored";
+    } catch (const ConversionError& e) {
+        EXPECT_THAT(e.what(), StartsWith(std::string(GetParam().field) + ": "));
+    }
+    EXPECT_FALSE(form->SQLConnection2.inTransaction());
+    EXPECT_EQ(ws.scalar("select (select count(*) from NOTEBATCH_MASTER) || '/' || (select count(*) from NOTEBATCH_SUB)"
+                        " || '/' || (select count(*) from NOTEBATCH_VOUCHER_DUE) from RDB$DATABASE"),
+              "0/0/0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, UnstorableTotalTest,
+    ::testing::Values(UnstorableTotal{"TOTAL_COUNT", 2.5}, UnstorableTotal{"TOTAL_COUNT", 1e20},
+                      UnstorableTotal{"TOTAL_AMOUNT", std::numeric_limits<double>::quiet_NaN()},
+                      UnstorableTotal{"TOTAL_CURRAMT", std::numeric_limits<double>::infinity()}),
+    [](const auto& info) { return std::string(info.param.field) + "_" + std::to_string(info.index); });
 
 TEST_F(SaveTest, QuotesInNumbersAndAccountsAreJustText)
 {

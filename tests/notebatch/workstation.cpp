@@ -37,7 +37,7 @@ std::string Workstation::scalar(const std::string& statement,
     for (const auto& [name, value] : params)
         query.setParam(name, value);
     query.open();
-    return query.field(std::size_t{0}).asString();
+    return query.field(0).asString();
 }
 
 std::string Workstation::counters()

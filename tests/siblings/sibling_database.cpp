@@ -114,7 +114,7 @@ std::string SiblingDatabase::scalar(const std::string& sql, const Params& params
     query.addLine(sql);
     bind(query, params);
     query.open();
-    return query.eof() ? std::string() : query.field(std::size_t{0}).asString();
+    return query.eof() ? std::string() : query.field(0).asString();
 }
 
 std::string SiblingDatabase::rows(const std::string& sql, const Params& params)

@@ -161,7 +161,7 @@ VoucherCents voucherCents(SiblingDatabase& db)
     nb::fb::Query lines(db.connection(), "Lines");
     lines.addLine("select DEBIT, CREDIT from ACC_MAIN");
     for (lines.open(); !lines.eof(); lines.next()) {
-        cents.debit += wholeCents(lines.field(std::size_t{0}).asFloat());
+        cents.debit += wholeCents(lines.field(0).asFloat());
         cents.credit += wholeCents(lines.field(1).asFloat());
     }
     cents.header = wholeCents(std::stod(db.scalar("select TOTAL_DEBIT from ACC_MAST")));

@@ -420,7 +420,7 @@ std::string noteIndexes(fb::Connection& connection)
     query.addLine(" from RDB$INDICES i join RDB$INDEX_SEGMENTS g on g.RDB$INDEX_NAME = i.RDB$INDEX_NAME");
     query.addLine(" where i.RDB$RELATION_NAME = 'NOTEBATCH_SUB' and g.RDB$FIELD_NAME = 'CHK_ID'");
     query.open();
-    return query.field(std::size_t{0}).asString();
+    return query.field(0).asString();
 }
 
 const std::string kVoucherDueTables =

@@ -71,7 +71,7 @@ inline std::int64_t scalar(fb::Connection& connection, const std::string& sql,
     for (const auto& [name, value] : params)
         query.setParam(name, value);
     query.open();
-    return query.field(std::size_t{0}).asInteger();
+    return query.field(0).asInteger();
 }
 
 inline bool contains(const std::string& text, const std::string& part)

@@ -111,7 +111,7 @@ protected:
         fb::Query first(connection, "First");
         first.addLine("select min(MASTERBILLID) from NOTEBATCH_MASTER");
         first.open();
-        document_ = first.field(std::size_t{0}).asString();
+        document_ = first.field(0).asString();
         ASSERT_FALSE(document_.empty());
         files_ = std::make_unique<HostileFiles>(scratch_->path());
     }

@@ -1,6 +1,6 @@
 #include "check/document_book.h"
 
-#include "notebatch/document_store.h"
+#include "notebatch/marking.h"
 
 namespace nb::check {
 
@@ -49,7 +49,7 @@ DocumentBook::CountedLine DocumentBook::addLine(const LineRow& row)
     Document& document = at->second;
     ++document.lines;
     // Only the lines a document cashes count, as in its totals and its save.
-    if (!isMarked(text(row.mark)))
+    if (!countsAsMarked(text(row.mark)))
         return {&document, &at->first, false, std::nullopt};
     ++document.marked;
     const std::optional<Cents> local = storedCents(row.localAmount);

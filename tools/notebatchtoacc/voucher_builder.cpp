@@ -1,5 +1,6 @@
 #include "notebatchtoacc/voucher_builder.h"
 
+#include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
@@ -11,15 +12,15 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 namespace nb::voucher {
 
 namespace {
 
 // Competing transfers wait on each other's locks, so a lost race is known
-// once the winner has committed and a retry then sees its rows.
-constexpr int kMaxAttempts = 10;
+// once the winner has committed and a retry then sees its rows; a voucher
+// number the winner took first is the same race lost.
+constexpr fb::ConflictRetry kLostRace{10, true, std::chrono::milliseconds(10)};
 
 // The document as its voucher is made of it, under its number.
 struct CashingDocument : VoucherSource {
@@ -218,16 +219,7 @@ std::string voucherMemo(const std::string& documentNo, const std::string& bankNa
 
 BuiltVoucher buildVoucher(fb::Connection& connection, const std::string& documentNo, const VoucherSettings& settings)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return buildOnce(connection, documentNo, settings);
-        } catch (const fb::DatabaseError& error) {
-            const bool lostRace = error.isUpdateConflict() || error.isUniqueViolation();
-            if (!lostRace || attempt == kMaxAttempts)
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
-    }
+    return fb::retryingConflicts(kLostRace, [&] { return buildOnce(connection, documentNo, settings); });
 }
 
 } // namespace nb::voucher

@@ -12,8 +12,7 @@ namespace {
 
 std::string departmentName(fb::Connection& connection, const std::string& depNo)
 {
-    fb::Query query(connection, "SQL_DepName");
-    query.addLine("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
+    fb::Query query(connection, "SQL_DepName", "select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
     query.setParam("DEP_NO", depNo);
     query.open();
     return query.eof() ? std::string() : query.field(0).asString();
@@ -23,38 +22,12 @@ std::string departmentName(fb::Connection& connection, const std::string& depNo)
 
 std::optional<PrintDocument> loadPrintDocument(fb::Connection& connection, const std::string& documentNo)
 {
-    fb::Query header(connection, "SQL_NoteBatchMaster");
-    header.addLine("select BILL_DATE, ACNT_ID, ACNT_NO, BANK_NAME, EMPLOYEE_ID, DEP_NO, NOTE,");
-    header.addLine("  TOTAL_COUNT, TOTAL_AMOUNT, TOTAL_CURRAMT");
-    header.addLine("  from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID");
-    header.setParam("MASTERBILLID", documentNo);
-    header.open();
-    if (header.eof())
+    std::optional<StoredDocument> stored = readStoredDocument(connection, documentNo);
+    if (!stored)
         return std::nullopt;
-
-    PrintDocument document;
-    document.number = documentNo;
-    document.billDate = header.field("BILL_DATE").asString();
-    document.accountId = header.field("ACNT_ID").asString();
-    document.accountNo = header.field("ACNT_NO").asString();
-    document.bankName = header.field("BANK_NAME").asString();
-    document.employeeId = header.field("EMPLOYEE_ID").asString();
-    document.depNo = header.field("DEP_NO").asString();
-    document.note = header.field("NOTE").asString();
-    document.totalCount = header.field("TOTAL_COUNT").asInteger();
-    document.totalAmount = header.field("TOTAL_AMOUNT").asFloat();
-    document.totalLocal = header.field("TOTAL_CURRAMT").asFloat();
+    PrintDocument document{std::move(*stored), {}};
     if (!document.depNo.empty())
         document.depName = departmentName(connection, document.depNo);
-
-    // In the order the cashing window lists them, which is the server's.
-    fb::Query lines(connection, "SQL_NoteBatchSub");
-    lines.addLine("select CHK_ID, CUST_NAME, EXPDATE, ADVDATE, AMOUNT, CURRAMT from NOTEBATCH_SUB");
-    lines.addLine(" where MASTERBILLID = :MASTERBILLID and CHECKED starting with 'T'");
-    lines.setParam("MASTERBILLID", documentNo);
-    for (lines.open(); !lines.eof(); lines.next())
-        document.lines.push_back({lines.field(0).asString(), lines.field(1).asString(), lines.field(2).asString(),
-                                  lines.field(3).asString(), lines.field(4).asFloat(), lines.field(5).asFloat()});
     return document;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "notebatch/stored_document.h"
+
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace nb::fb {
 class Connection;
@@ -12,30 +12,12 @@ class Connection;
 namespace nb::printpick {
 
 // One cashed note as the document lists it.
-struct PrintLine {
-    std::string noteId;        // CHK_ID
-    std::string customerName;  // CUST_NAME
-    std::string dueDate;       // EXPDATE
-    std::string advanceDate;   // ADVDATE
-    double amount = 0;         // face amount
-    double localAmount = 0;    // in local currency
-};
+using PrintLine = StoredDocument::Line;
 
-// A saved cashing document with what its printed form shows.
-struct PrintDocument {
-    std::string number;
-    std::string billDate;
-    std::string accountId;
-    std::string accountNo;
-    std::string bankName;
-    std::string employeeId;
-    std::string depNo;
+// A saved cashing document with what its printed form shows: the stored
+// document and its department's name.
+struct PrintDocument : StoredDocument {
     std::string depName;
-    std::string note;
-    std::int64_t totalCount = 0;
-    double totalAmount = 0;
-    double totalLocal = 0;
-    std::vector<PrintLine> lines;
 };
 
 // The saved document `documentNo` with its ticked lines, or nothing when

@@ -35,7 +35,7 @@ NoteIndexes noteIndexes(fb::Connection& connection)
         if (query.field(1).asInteger() == 1)
             found.unique = true;
         else
-            found.plain.push_back(query.field(std::size_t{0}).asString());
+            found.plain.push_back(query.field(0).asString());
     }
     return found;
 }
@@ -68,7 +68,7 @@ std::vector<NoteOnSeveralDocuments> notesOnSeveralDocuments(fb::Connection& conn
     query.addLine("                    group by CHK_ID having count(*) > 1)");
     query.addLine(" order by s.CHK_ID, s.MASTERBILLID");
     for (query.open(); !query.eof(); query.next()) {
-        const std::string note = query.field(std::size_t{0}).asString();
+        const std::string note = query.field(0).asString();
         if (notes.empty() || notes.back().note != note)
             notes.push_back({note, {}});
         notes.back().documents.push_back(query.field(1).asString());

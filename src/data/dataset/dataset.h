@@ -178,7 +178,6 @@ public:
     // range, or closed: null.
     Value valueAt(std::size_t row, std::size_t fieldIndex) const;
     std::string textAt(std::size_t row, std::size_t fieldIndex) const;
-    std::string displayText(std::size_t row, std::size_t fieldIndex) const { return textAt(row, fieldIndex); }
 
     // --- Events ---
     // Fills the defaults of a new record; a throw abandons the record.

@@ -62,11 +62,6 @@ void Connection::connect()
     attach(*definition_);
 }
 
-void Connection::ensureConnected()
-{
-    connect();
-}
-
 void Connection::attach(const ConnectionDefinition& definition)
 {
     // The system opens no longer path, and the engine's words about one are
@@ -116,7 +111,7 @@ void Connection::disconnect()
 
 void Connection::startTransaction()
 {
-    ensureConnected();
+    connect();
     if (transaction_)
         throw DatabaseError("A transaction is already active");
     endRetainedTransaction();
@@ -128,7 +123,7 @@ void Connection::startTransaction()
 
 void Connection::startSnapshotTransaction()
 {
-    ensureConnected();
+    connect();
     if (transaction_)
         throw DatabaseError("A transaction is already active");
     endRetainedTransaction();
@@ -177,13 +172,13 @@ void Connection::rollback()
 
 Firebird::IAttachment* Connection::attachment()
 {
-    ensureConnected();
+    connect();
     return attachment_.get();
 }
 
 unsigned Connection::dialect()
 {
-    ensureConnected();
+    connect();
     return static_cast<unsigned>(definition_->sqlDialect);
 }
 
@@ -199,7 +194,7 @@ Ref<Firebird::ITransaction> Connection::readingTransaction()
 {
     if (transaction_)
         return explicitTransaction();
-    ensureConnected();
+    connect();
     if (definition_->isolation == TransIsolation::RepeatableRead)
         return nullptr;
     if (!reading_)
@@ -210,7 +205,7 @@ Ref<Firebird::ITransaction> Connection::readingTransaction()
 
 Ref<Firebird::ITransaction> Connection::startShortTransaction()
 {
-    ensureConnected();
+    connect();
     return beginTransaction(definition_->isolation);
 }
 

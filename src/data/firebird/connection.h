@@ -48,8 +48,6 @@ public:
 
     // Reads the definition now and attaches; nothing when already connected.
     void connect();
-    // Attach-at-first-use for a connection that is not connected up front.
-    void ensureConnected();
     bool connected() const { return attachment_ != nullptr; }
     // Closes every statement of the connection, rolls back an open
     // transaction and detaches.

@@ -57,6 +57,11 @@ Query::Query(Connection& connection, std::string name) : connection_(&connection
     connection_->addClient(this);
 }
 
+Query::Query(Connection& connection, std::string name, std::string sql) : Query(connection, std::move(name))
+{
+    lines_.push_back(std::move(sql));
+}
+
 Query::~Query()
 {
     releaseStatements();
@@ -66,14 +71,16 @@ Query::~Query()
 
 void Query::close()
 {
-    if (cursor_ || transaction_)
-        finishCursor();
+    // Closed first: a cursor whose transaction fails to commit is gone all
+    // the same, and the query must not claim to hold a result.
     active_ = false;
     eof_ = true;
     hasAhead_ = false;
     current_.clear();
     ahead_.clear();
     fieldNames_.clear();
+    if (cursor_ || transaction_)
+        finishCursor();
 }
 
 void Query::clearSql()
@@ -88,6 +95,12 @@ void Query::addLine(std::string line)
 {
     lines_.push_back(std::move(line));
     parameterNames_.reset();
+}
+
+void Query::setSql(std::string sql)
+{
+    clearSql();
+    lines_.push_back(std::move(sql));
 }
 
 std::string Query::sql() const

@@ -41,6 +41,9 @@ private:
 class Query : private ConnectionClient {
 public:
     Query(Connection& connection, std::string name);
+    // A statement with one text for its life: prepared at its first run and
+    // kept while the component lives.
+    Query(Connection& connection, std::string name, std::string sql);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -50,6 +53,8 @@ public:
     void close();
     void clearSql();
     void addLine(std::string line);
+    // The statement replaced by `sql`: closed, cleared and refilled at once.
+    void setSql(std::string sql);
     // The statement: the lines joined by line breaks.
     std::string sql() const;
     // Sets the parameter written ":NAME" in the statement (case does not

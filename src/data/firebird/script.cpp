@@ -123,7 +123,7 @@ bool hasTable(Connection& connection, const std::string& name)
     query.addLine("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME");
     query.setParam("NAME", name);
     query.open();
-    return query.field(std::size_t{0}).asInteger() > 0;
+    return query.field(0).asInteger() > 0;
 }
 
 } // namespace nb::fb

@@ -139,7 +139,7 @@ TEST_F(ConnectionTest, ReadsOutsideATransactionShareOneReadOnlyTransactionThatSe
         monitor.addLine("select count(*), min(MON$READ_ONLY) from MON$TRANSACTIONS");
         monitor.addLine(" where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
         monitor.open();
-        return std::pair{monitor.field(std::size_t{0}).asInteger(), monitor.field(std::size_t{1}).asInteger()};
+        return std::pair{monitor.field(0).asInteger(), monitor.field(1).asInteger()};
     };
 
     Query first(connection, "SQLQuery1");
@@ -153,7 +153,7 @@ TEST_F(ConnectionTest, ReadsOutsideATransactionShareOneReadOnlyTransactionThatSe
     Connection other("Lodmar");
     insertCounter(other, "2024/01/02");
     second.open();
-    EXPECT_EQ(second.field(std::size_t{0}).asInteger(), 2) << "read committed: the other attachment's commit shows";
+    EXPECT_EQ(second.field(0).asInteger(), 2) << "read committed: the other attachment's commit shows";
 }
 
 TEST_F(ConnectionTest, AttachesAtFirstUse)
@@ -240,7 +240,7 @@ TEST_P(IsolationTest, TheExplicitTransactionIsReadCommittedTheOthersFollowTheDef
         monitor.addLine("select MON$ISOLATION_MODE from MON$TRANSACTIONS");
         monitor.addLine(" where MON$TRANSACTION_ID = CURRENT_TRANSACTION");
         monitor.open();
-        return monitor.field(std::size_t{0}).asInteger();
+        return monitor.field(0).asInteger();
     };
     ConnectionDefinition definition = database.definition();
     definition.isolation = GetParam().isolation;

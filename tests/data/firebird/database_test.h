@@ -42,7 +42,7 @@ protected:
         Query query(on, "Count");
         query.addLine("select count(*) from " + table);
         query.open();
-        return query.field(std::size_t{0}).asInteger();
+        return query.field(0).asInteger();
     }
 
     test::TempDatabase database;

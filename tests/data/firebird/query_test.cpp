@@ -93,9 +93,9 @@ TEST_F(QueryTest, FieldsReadByNameWithoutRegardToCaseOrByPosition)
     query.open();
     EXPECT_EQ(query.fieldName(1), "FACE_AMOUNT");
     EXPECT_EQ(query.field("face_amount").asFloat(), 12.5);
-    EXPECT_EQ(query.field(std::size_t{1}).asString(), "12.5");
+    EXPECT_EQ(query.field(1).asString(), "12.5");
     EXPECT_EQ(query.field("id").asString(), "N1");
-    EXPECT_EQ(query.field(std::size_t{0}).name(), "ID");
+    EXPECT_EQ(query.field(0).name(), "ID");
     EXPECT_EQ(errorText([&] { query.field("NOPE"); }), "SQLQuery1: Field 'NOPE' not found");
 }
 
@@ -135,6 +135,33 @@ TEST_F(QueryTest, SameTextRunsAgainWithNewParameterValues)
     query.setParam("ACNT", std::string("B"));
     query.open();
     EXPECT_EQ(query.field("S").asFloat(), 5.0);
+}
+
+TEST_F(QueryTest, ACloseWhoseCommitFailsLeavesTheQueryClosed)
+{
+    for (const char* id : {"N1", "N2", "N3"})
+        addNote(id, "B1", 1);
+    // Each read in a short transaction of its own, committed at close.
+    ConnectionDefinition definition = database.definition();
+    definition.isolation = TransIsolation::RepeatableRead;
+    Connection reader("Lodmar", definition);
+    Query attachment(reader, "Attachment", "select CURRENT_CONNECTION from RDB$DATABASE");
+    attachment.open();
+    const std::int64_t readerId = attachment.field(0).asInteger();
+    attachment.close();
+
+    Query notes(reader, "SQLQuery1", "select ID from CHKRCV order by ID");
+    notes.open();
+    ASSERT_TRUE(notes.active());
+    // The reader's attachment ends under it: its transaction cannot commit.
+    Query end(connection, "End", "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID");
+    end.setParam("ID", readerId);
+    end.execSql();
+
+    EXPECT_THROW(notes.close(), DatabaseError);
+    EXPECT_FALSE(notes.active());
+    EXPECT_TRUE(notes.eof());
+    EXPECT_EQ(errorText([&] { notes.field(0); }), "SQLQuery1: Cannot perform this operation on a closed dataset");
 }
 
 TEST_F(QueryTest, ErrorsBeginWithTheComponentName)
