@@ -33,6 +33,6 @@ int main(int argc, char** argv)
         form.clickButton("dbSBtnPrior");
     const double nearEnd = measure(200);
     std::fprintf(stderr, "  %zu documents; %.3f ms per move near the start, %.3f ms near the end\n",
-                 form.CDS_NoteBatchMaster.recordCount(), atStart, nearEnd);
+                 form.DataSource1.dataSet()->recordCount(), atStart, nearEnd);
     bench::report("next_document_ms", (atStart + nearEnd) / 2);
 }

@@ -91,19 +91,19 @@ int runWorkstation(const std::string& dir, int documents, const std::string& dat
     char go[8];
     if (!std::fgets(go, sizeof go, stdin))
         return 1;
-    DataSet& lines = form.CDS_NoteBatchSub;
+    DataSet& lines = *form.DataSource2.dataSet();
     for (int i = 0; i < documents; ++i) {
         form.clickButton("dbSBtnNew1");
         form.MaskEdit1.setText(date);
         form.MaskEdit1Exit();
-        form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(account);
+        form.DataSource1.dataSet()->fieldByName("ACNT_ID").setAsString(account);
         if (!lines.locate("CHK_ID", noteOf(account, i)))
             throw std::runtime_error("note " + noteOf(account, i) + " is not listed");
         form.bsSkinDBGrid1CellClick("CHECKED");
         form.clickButton("dbSBtnSave");
         // A refused save leaves the document unsaved: no number to report.
-        const std::string number = form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString();
-        if (form.CDS_NoteBatchMaster.state() != DataSetState::Browse || number.ends_with("xxxx"))
+        const std::string number = form.DataSource1.dataSet()->fieldByName("MASTERBILLID").asString();
+        if (form.DataSource1.dataSet()->state() != DataSetState::Browse || number.ends_with("xxxx"))
             throw std::runtime_error("the save of " + noteOf(account, i) + " was refused");
         std::printf("%s\n", number.c_str());
         std::fflush(stdout);

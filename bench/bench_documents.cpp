@@ -27,12 +27,12 @@ void startDocument(NoteBatchForm& form)
 
 void chooseAccount(NoteBatchForm& form)
 {
-    form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(kAccount);
+    form.DataSource1.dataSet()->fieldByName("ACNT_ID").setAsString(kAccount);
 }
 
 void tickEveryLine(NoteBatchForm& form)
 {
-    DataSet& lines = form.CDS_NoteBatchSub;
+    DataSet& lines = *form.DataSource2.dataSet();
     auto afterPost = std::move(lines.afterPost);
     lines.afterPost = nullptr;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -46,8 +46,8 @@ void tickEveryLine(NoteBatchForm& form)
 
 double toggleMs(NoteBatchForm& form, int toggles)
 {
-    form.CDS_NoteBatchSub.first();
-    form.CDS_NoteBatchSub.moveBy(static_cast<int>(form.CDS_NoteBatchSub.recordCount() / 2));
+    form.DataSource2.dataSet()->first();
+    form.DataSource2.dataSet()->moveBy(static_cast<int>(form.DataSource2.dataSet()->recordCount() / 2));
     return bench::millisecondsOf([&] {
                for (int i = 0; i < toggles; ++i)
                    form.bsSkinDBGrid1CellClick("CHECKED");
@@ -82,13 +82,13 @@ int main(int argc, char** argv)
             raw.fetchAll(std::string("select * from CHKRCV where ADVDATE <= '") + kCashingDate
                          + "' and TRNACNT_ID = '" + kAccount + "' and CHK_TYPE = '1'");
         });
-    const std::size_t lineCount = form.CDS_NoteBatchSub.recordCount();
+    const std::size_t lineCount = form.DataSource2.dataSet()->recordCount();
     std::fprintf(stderr, "  %zu candidate lines\n", lineCount);
     bench::report("candidates_ratio", candidates);
 
     // One tick in the full list and in a list of a tenth of it.
     const double toggle10k = toggleMs(form, 20);
-    DataSet& lines = form.CDS_NoteBatchSub;
+    DataSet& lines = *form.DataSource2.dataSet();
     {
         ControlsDisabledScope quiet(lines);
         lines.last();
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
         }
         bestSave = std::min(bestSave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
         form.clickButton("dbSBtnEdit");
-        form.CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("round " + std::to_string(round));
+        form.DataSource1.dataSet()->fieldByName("NOTE").setAsString("round " + std::to_string(round));
         bestResave = std::min(bestResave, bench::millisecondsOf([&] { form.clickButton("dbSBtnSave"); }));
         form.clickButton("dbSBtnDelete1");
         bestRaw = std::min(bestRaw, bench::millisecondsOf([&] {

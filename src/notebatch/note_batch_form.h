@@ -147,6 +147,24 @@ public:
     const UserContext& user() const { return env_.user; }
     const NoteBatchEnvironment& environment() const { return env_; }
 
+    // What the widgets bind: the headers on DataSource1, the lines, and the
+    // account and department lists of the two drop-downs.
+    DataSource DataSource2;
+    DataSource bankAccountSource;
+    DataSource departmentSource;
+
+    // Controls whose contents the logic writes.
+    TextControl MaskEdit1{"MaskEdit1"};
+    TextControl Edit1{"Edit1"};
+    TextControl ED_SourceID{"ED_SourceID"};
+    TextControl ED_SourceMark{"ED_SourceMark"};
+    CheckControl CheckBox1{"CheckBox1"};
+
+private:
+    // The tests reach the write connection and the search result, which no
+    // widget shows, through this one door.
+    friend struct NoteBatchFormInternals;
+
     // Data components, named as the suite names them.
     fb::Connection SQLConnection1;
     fb::Connection SQLConnection2;
@@ -163,19 +181,8 @@ public:
     DataSet CDS_BankAccount;
     DataSet CDS_AccDep;
     DataSet ACDS;
-    DataSource DataSource2;
     DataSource DS_Search;
-    DataSource bankAccountSource;
-    DataSource departmentSource;
 
-    // Controls whose contents the logic writes.
-    TextControl MaskEdit1{"MaskEdit1"};
-    TextControl Edit1{"Edit1"};
-    TextControl ED_SourceID{"ED_SourceID"};
-    TextControl ED_SourceMark{"ED_SourceMark"};
-    CheckControl CheckBox1{"CheckBox1"};
-
-private:
     void buildLayout();
     void wireRules();
     void toggleCurrentMark(const std::string& columnField);

@@ -1,5 +1,6 @@
 #include "ui/mark_cell_delegate.h"
 
+#include "notebatch/marking.h"
 #include "ui/check_mark_images.h"
 #include "ui/dataset_table_model.h"
 
@@ -59,7 +60,7 @@ void MarkCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QSize size = ticked.isNull() ? kLockSize : ticked.size();
         paintLock(*painter, QRectF(markOrigin(option.rect, size), size));
     } else {
-        const bool isTicked = index.data(Qt::DisplayRole).toString() == QLatin1String("T");
+        const bool isTicked = showsAsTicked(index.data(Qt::DisplayRole).toString().toStdString());
         const QImage& mark = isTicked ? ticked : unticked;
         if (!mark.isNull())
             painter->drawImage(markOrigin(option.rect, ticked.size()), mark);

@@ -31,16 +31,16 @@ protected:
         form->clickButton("dbSBtnNew1");
     }
 
-    void choose(const std::string& account) { form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(account); }
-    std::string header(const char* field) const { return form->CDS_NoteBatchMaster.fieldByName(field).asString(); }
-    std::string line(const char* field) const { return form->CDS_NoteBatchSub.fieldByName(field).asString(); }
+    void choose(const std::string& account) { masterData(*form).fieldByName("ACNT_ID").setAsString(account); }
+    std::string header(const char* field) const { return masterData(*form).fieldByName(field).asString(); }
+    std::string line(const char* field) const { return lineData(*form).fieldByName(field).asString(); }
     std::string totals() const { return header("TOTAL_COUNT") + "/" + header("TOTAL_AMOUNT") + "/" + header("TOTAL_CURRAMT"); }
 
     // The lines' CHK_ID in list order; the cursor ends on the first line.
     std::vector<std::string> lineIds()
     {
         std::vector<std::string> ids;
-        DataSet& lines = form->CDS_NoteBatchSub;
+        DataSet& lines = lineData(*form);
         for (lines.first(); !lines.eof(); lines.next())
             ids.push_back(line("CHK_ID"));
         lines.first();
@@ -53,7 +53,7 @@ protected:
     }
     void tick(const std::string& chkId)
     {
-        ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", chkId));
+        ASSERT_TRUE(lineData(*form).locate("CHK_ID", chkId));
         form->bsSkinDBGrid1CellClick("CHECKED");
     }
 
@@ -77,7 +77,7 @@ TEST_F(CandidatesTest, ChoosingAnAccountListsItsDueNotesUnticked)
     EXPECT_EQ(totals(), "0/0/0");
     EXPECT_EQ(totalWrites, 1) << "the totals are worked out once, after the last line";
 
-    DataSet& lines = form->CDS_NoteBatchSub;
+    DataSet& lines = lineData(*form);
     EXPECT_EQ(lines.state(), DataSetState::Browse);
     EXPECT_EQ(lines.recNo(), 1) << "the first line is current";
     ASSERT_TRUE(lines.locate("CHK_ID", std::string("N2")));
@@ -126,14 +126,14 @@ TEST_F(CandidatesTest, AnAccountWithoutNotesEmptiesTheListAndKeepsTheTotals)
     choose("B9");
     EXPECT_EQ(header("ACNT_NO"), "999-000-111");
     EXPECT_EQ(header("BANK_NAME"), "土地銀行");
-    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
+    EXPECT_TRUE(lineData(*form).isEmpty());
     EXPECT_EQ(totals(), "1/2500/3750");
 }
 
 TEST_F(CandidatesTest, AnAccountNotInTheBankListEmptiesTheBankFieldsAndListsItsNotes)
 {
     choose("B1");
-    form->CDS_NoteBatchMaster.fieldByName("MAIN_ACCNO").setAsString("1102");
+    masterData(*form).fieldByName("MAIN_ACCNO").setAsString("1102");
     ws.addNote("Z1", "ZZ", "2024/04/01", 50);
     choose("ZZ");
     EXPECT_EQ(header("ACNT_ID"), "ZZ");
@@ -148,7 +148,7 @@ TEST_F(CandidatesTest, ANoteOnAnotherDocumentCannotBeTicked)
 {
     choose("B1");
     tick("N1");
-    ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", std::string("N6")));
+    ASSERT_TRUE(lineData(*form).locate("CHK_ID", std::string("N6")));
     EXPECT_THROW(form->bsSkinDBGrid1CellClick("CHECKED"), SilentAbort);
     EXPECT_THROW(form->bsSkinDBGrid1KeyDown(32, "CHECKED"), SilentAbort);
     EXPECT_EQ(ws.ui.log, (std::vector<std::string>(2, "warning: 票據 N6 已在兌現單 202404300001，不可重複兌現")));
@@ -159,10 +159,10 @@ TEST_F(CandidatesTest, ANoteOnAnotherDocumentCannotBeTicked)
 TEST_F(CandidatesTest, TheDocumentHoldingANoteListsItAsItsOwn)
 {
     form->clickButton("dbSBtnCancel");
-    ASSERT_TRUE(form->CDS_NoteBatchMaster.locate("MASTERBILLID", std::string("202404300001")));
+    ASSERT_TRUE(masterData(*form).locate("MASTERBILLID", std::string("202404300001")));
     form->clickButton("dbSBtnEdit");
     choose("B1");
-    ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", std::string("N6")));
+    ASSERT_TRUE(lineData(*form).locate("CHK_ID", std::string("N6")));
     EXPECT_EQ(line("REMARK"), "");
     tick("N6");
     form->clickButton("dbSBtnSave");
@@ -197,8 +197,8 @@ TEST(OlderDatabaseTest, WithoutTheIndexOfNotesTheListAndTheSaveGiveTheSameAnswer
     ws.addDocument("202404300002", "2024/04/30", {{"N1", "T", 1000}}); // as an older version let it happen
     auto form = ws.open();
     form->clickButton("dbSBtnNew1");
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
-    DataSet& lines = form->CDS_NoteBatchSub;
+    masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
+    DataSet& lines = lineData(*form);
     ASSERT_TRUE(lines.locate("CHK_ID", std::string("N1")));
     EXPECT_EQ(lines.fieldByName("REMARK").asString(), "已在兌現單 202404300001");
     ASSERT_TRUE(lines.locate("CHK_ID", std::string("N2")));
@@ -234,7 +234,7 @@ TEST_P(FailedChoiceTest, LeavesTheDocumentAsItWas)
     ws.sql("update NOTEBATCH_MASTER set ACNT_NO = '012-345-678', BANK_NAME = '台灣銀行', MAIN_ACCNO = '1102'");
     auto form = ws.open();
     form->clickButton("dbSBtnEdit");
-    ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", std::string("N2")));
+    ASSERT_TRUE(lineData(*form).locate("CHK_ID", std::string("N2")));
     form->bsSkinDBGrid1CellClick("CHECKED"); // unticked, not yet saved
     for (const char* statement : GetParam().statements)
         ws.sql(statement);
@@ -243,8 +243,8 @@ TEST_P(FailedChoiceTest, LeavesTheDocumentAsItWas)
         std::string text;
         for (const char* field : {"ACNT_ID", "ACNT_NO", "BANK_NAME", "MAIN_ACCNO", "TOTAL_COUNT", "TOTAL_AMOUNT",
                                   "TOTAL_CURRAMT"})
-            text += form->CDS_NoteBatchMaster.fieldByName(field).asString() + "|";
-        DataSet& lines = form->CDS_NoteBatchSub;
+            text += masterData(*form).fieldByName(field).asString() + "|";
+        DataSet& lines = lineData(*form);
         text += "current " + lines.fieldByName("CHK_ID").asString() + ":";
         for (std::size_t row = 0; row < lines.recordCount(); ++row)
             text += " " + lines.textAt(row, lines.fieldByName("CHK_ID").index()) + "="
@@ -254,10 +254,10 @@ TEST_P(FailedChoiceTest, LeavesTheDocumentAsItWas)
     const std::string before = document();
     EXPECT_EQ(before, "B1|012-345-678|台灣銀行|1102|1|1000|1500|current N2: N1=T N2=F");
 
-    EXPECT_ANY_THROW(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B9"));
+    EXPECT_ANY_THROW(masterData(*form).fieldByName("ACNT_ID").setAsString("B9"));
     EXPECT_EQ(document(), before);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
-    EXPECT_EQ(form->CDS_NoteBatchSub.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
+    EXPECT_EQ(lineData(*form).state(), DataSetState::Browse);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,13 +50,13 @@ void run(NoteBatchForm& form, Workstation& ws, const std::string& op, int& newDo
     static const std::map<std::string, std::string> buttons{{"first", "dbSBtnFirst"}, {"prior", "dbSBtnPrior"},
                                                             {"next", "dbSBtnNext"},   {"last", "dbSBtnLast"},
                                                             {"refresh", "dbSBtnRefresh"}};
-    DataSet& header = form.CDS_NoteBatchMaster;
+    DataSet& header = masterData(form);
     if (const auto button = buttons.find(op); button != buttons.end()) {
         form.clickButton(button->second);
     } else if (op == "new") {
         form.clickButton("dbSBtnNew1");
         header.fieldByName("ACNT_ID").setAsString("B1");
-        DataSet& lines = form.CDS_NoteBatchSub;
+        DataSet& lines = lineData(form);
         if (lines.locate("CHK_ID", "N" + std::to_string(++newDocuments))) {
             lines.edit();
             lines.fieldByName("CHECKED").setAsString("T");
@@ -95,9 +95,9 @@ void run(NoteBatchForm& form, Workstation& ws, const std::string& op, int& newDo
 std::string seen(NoteBatchForm& form, Workstation& ws)
 {
     std::ostringstream out;
-    out << form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString() << " #"
-        << form.CDS_NoteBatchMaster.recNo() << " state " << static_cast<int>(form.CDS_NoteBatchMaster.state())
-        << " date " << form.MaskEdit1.text() << " lines " << form.CDS_NoteBatchSub.recordCount() << " buttons";
+    out << masterData(form).fieldByName("MASTERBILLID").asString() << " #"
+        << masterData(form).recNo() << " state " << static_cast<int>(masterData(form).state())
+        << " date " << form.MaskEdit1.text() << " lines " << lineData(form).recordCount() << " buttons";
     for (const char* button : {"dbSBtnFirst", "dbSBtnPrior", "dbSBtnNext", "dbSBtnLast", "dbSBtnDelete1"})
         out << ' ' << form.isButtonEnabled(button);
     for (const std::string& entry : ws.ui.log)
@@ -125,7 +125,7 @@ std::string play(int packetRecords, const std::string& script)
         out << op << ": " << seen(*form, ws) << '\n';
     }
     out << "documents:";
-    DataSet& header = form->CDS_NoteBatchMaster;
+    DataSet& header = masterData(*form);
     for (std::size_t row = 0; row < header.recordCount(); ++row)
         out << ' ' << header.textAt(row, 0);
     out << "\nstored: " << ws.scalar("select list(MASTERBILLID, ' ') from "
@@ -169,7 +169,7 @@ protected:
 TEST_F(HeaderPackets, TheWindowOpensOnOnePacketAndFetchesMoreWhereItGoes)
 {
     auto form = openInPacketsOf(3);
-    DataSet& header = form->CDS_NoteBatchMaster;
+    DataSet& header = masterData(*form);
     EXPECT_EQ(header.loadedRecordCount(), 3u);
     form->clickButton("dbSBtnNext");
     form->clickButton("dbSBtnNext");
@@ -177,7 +177,7 @@ TEST_F(HeaderPackets, TheWindowOpensOnOnePacketAndFetchesMoreWhereItGoes)
     form->clickButton("dbSBtnNext");
     EXPECT_EQ(header.loadedRecordCount(), 6u);
     EXPECT_EQ(header.fieldByName("MASTERBILLID").asString(), "202404030001");
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "L4");
+    EXPECT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), "L4");
 }
 
 // Another workstation stores documents after this window opened: one whose
@@ -186,7 +186,7 @@ TEST_F(HeaderPackets, TheWindowOpensOnOnePacketAndFetchesMoreWhereItGoes)
 TEST_F(HeaderPackets, DocumentsStoredElsewhereShowWhenTheirPlaceIsReached)
 {
     auto form = openInPacketsOf(2);
-    DataSet& header = form->CDS_NoteBatchMaster;
+    DataSet& header = masterData(*form);
     ws.addDocument("202404010002", "2024/04/01");
     ws.addDocument("202406010002", "2024/06/01");
 

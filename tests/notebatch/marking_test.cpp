@@ -26,11 +26,11 @@ protected:
     {
         form = ws.open();
         form->clickButton("dbSBtnNew1");
-        form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+        masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     }
-    void goTo(const std::string& chkId) { ASSERT_TRUE(form->CDS_NoteBatchSub.locate("CHK_ID", chkId)); }
-    std::string mark() const { return form->CDS_NoteBatchSub.fieldByName("CHECKED").asString(); }
-    std::string currentId() const { return form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(); }
+    void goTo(const std::string& chkId) { ASSERT_TRUE(lineData(*form).locate("CHK_ID", chkId)); }
+    std::string mark() const { return lineData(*form).fieldByName("CHECKED").asString(); }
+    std::string currentId() const { return lineData(*form).fieldByName("CHK_ID").asString(); }
 
     Workstation ws;
     std::unique_ptr<NoteBatchForm> form;
@@ -76,9 +76,9 @@ TEST_F(MarkingTest, AToggleOnAnEmptyListDoesNothing)
     form->clickButton("dbSBtnNew1");
     form->bsSkinDBGrid1CellClick("CHECKED");
     form->bsSkinDBGrid1KeyDown(32, "CHECKED");
-    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
-    EXPECT_TRUE(form->CDS_NoteBatchMaster.fieldByName("TOTAL_COUNT").isNull());
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_TRUE(lineData(*form).isEmpty());
+    EXPECT_TRUE(masterData(*form).fieldByName("TOTAL_COUNT").isNull());
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
 }
 
 // Totals count a mark that begins with "T"; a toggle asks for "T" exactly.
@@ -97,7 +97,7 @@ TEST_P(MarkTextTest, TotalsAndTogglesReadTheMarkText)
     const MarkCase& c = GetParam();
     startDocument();
     goTo("N1");
-    DataSet& lines = form->CDS_NoteBatchSub;
+    DataSet& lines = lineData(*form);
     lines.edit();
     lines.fieldByName("CHECKED").setAsString(c.mark);
     lines.post();
@@ -124,12 +124,12 @@ TEST_F(MarkingTest, TickingWhileBrowsingEditsTheDocumentAndCancelRestoresItsMark
     form = ws.open();
     goTo("N2");
     form->bsSkinDBGrid1CellClick("CHECKED");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
     EXPECT_EQ(form->bsSkinStatusPanel1.text(), "資料編輯狀態...");
     EXPECT_EQ(totalsOf(*form), "2/3500/5250");
 
     form->clickButton("dbSBtnCancel");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(totalsOf(*form), "1/1000/1500");
     goTo("N2");
     EXPECT_EQ(mark(), "F") << "the mark as stored";
@@ -143,7 +143,7 @@ TEST_F(MarkingTest, WithoutTheEditRightABrowsedDocumentKeepsItsMarks)
     EXPECT_THROW(form->bsSkinDBGrid1CellClick("CHECKED"), SilentAbort);
     EXPECT_EQ(ws.ui.last(), "message: 權限不足...!");
     EXPECT_EQ(mark(), "T");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
 }
 
 // --- Totals exact to the cent ---

@@ -21,7 +21,7 @@ protected:
         form = ws.open();
     }
 
-    std::string header(const char* field) const { return form->CDS_NoteBatchMaster.fieldByName(field).asString(); }
+    std::string header(const char* field) const { return masterData(*form).fieldByName(field).asString(); }
 
     Workstation ws;
     std::unique_ptr<NoteBatchForm> form;
@@ -32,17 +32,17 @@ TEST_F(NewDocumentTest, ANewDocumentTakesTodayTheUserAndTheDepartment)
     ws.sql("insert into ACC_DEPART (DEP_NO, DEP_NAME) values ('D01', '財務部')");
     form->clickButton("dbSBtnNew1");
 
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
     EXPECT_EQ(header("BILL_DATE"), "2024/05/01");
     EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx");
     EXPECT_EQ(header("EMPLOYEE_ID"), "A001");
     EXPECT_EQ(header("DEP_NO"), "D01");
-    EXPECT_TRUE(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").isNull());
-    EXPECT_TRUE(form->CDS_NoteBatchMaster.fieldByName("TOTAL_COUNT").isNull());
+    EXPECT_TRUE(masterData(*form).fieldByName("ACNT_ID").isNull());
+    EXPECT_TRUE(masterData(*form).fieldByName("TOTAL_COUNT").isNull());
     EXPECT_EQ(form->MaskEdit1.text(), "2024/05/01");
     EXPECT_EQ(form->Edit1.text(), "財務部");
-    EXPECT_TRUE(form->CDS_NoteBatchSub.active());
-    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty()) << "the stored document's lines are gone";
+    EXPECT_TRUE(lineData(*form).active());
+    EXPECT_TRUE(lineData(*form).isEmpty()) << "the stored document's lines are gone";
     EXPECT_EQ(ws.counters(), "2024/05/01=1");
 
     form->clickButton("dbSBtnCancel");
@@ -63,10 +63,10 @@ TEST_F(NewDocumentTest, ANewLineCopiesTheNumberAndStampsItsTimeOfEntry)
     form->clickButton("dbSBtnNew1");
     for (const auto& c : cases) {
         ws.clock.set({std::chrono::year{2024} / 5 / 1, 9h + c.sinceNine});
-        form->CDS_NoteBatchSub.append();
-        EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("KEYINTIME").asString(), c.stamp);
-        EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("MASTERBILLID").asString(), "20240501xxxx");
-        form->CDS_NoteBatchSub.cancel();
+        lineData(*form).append();
+        EXPECT_EQ(lineData(*form).fieldByName("KEYINTIME").asString(), c.stamp);
+        EXPECT_EQ(lineData(*form).fieldByName("MASTERBILLID").asString(), "20240501xxxx");
+        lineData(*form).cancel();
     }
 }
 
@@ -99,7 +99,7 @@ TEST_P(DateFieldExitTest, TheTypedDateReachesTheHeaderOnlyWhenItMay)
         form->clickButton("dbSBtnNew1");
     if (c.state == HeaderState::Edit)
         form->clickButton("dbSBtnEdit");
-    const std::size_t lines = form->CDS_NoteBatchSub.recordCount();
+    const std::size_t lines = lineData(*form).recordCount();
     ws.ui.log.clear();
 
     form->MaskEdit1.setText(c.typed);
@@ -110,11 +110,11 @@ TEST_P(DateFieldExitTest, TheTypedDateReachesTheHeaderOnlyWhenItMay)
     }
 
     EXPECT_EQ(ws.ui.log, c.log);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString(), c.billDate);
+    EXPECT_EQ(masterData(*form).fieldByName("BILL_DATE").asString(), c.billDate);
     EXPECT_EQ(ws.counters(), c.counters);
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), lines) << "a date change does not reload the lines";
+    EXPECT_EQ(lineData(*form).recordCount(), lines) << "a date change does not reload the lines";
     if (c.state != HeaderState::Insert) {
-        EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString(), kStoredDocument);
+        EXPECT_EQ(masterData(*form).fieldByName("MASTERBILLID").asString(), kStoredDocument);
     }
 }
 
@@ -188,8 +188,8 @@ TEST_F(NewDocumentTest, AFailingCounterAbandonsTheNewDocument)
 {
     ws.refuse("TEMP_NOTEBATCHID", "insert", "new.BILL_DATE = '2024/05/01'");
     EXPECT_THROW(form->clickButton("dbSBtnNew1"), fb::DatabaseError);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 1u);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).recordCount(), 1u);
     EXPECT_EQ(header("MASTERBILLID"), kStoredDocument);
 }
 

@@ -49,7 +49,7 @@ TEST_F(NoteBatchFormTest, LinesDepartmentDateAndVoucherFollowTheCurrentHeader)
            "('V001', '202405010001', 'T', '兌現 202405010001')");
 
     auto form = ws.open();
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 2u);
+    EXPECT_EQ(lineData(*form).recordCount(), 2u);
     EXPECT_EQ(form->MaskEdit1.text(), "2024/05/01");
     EXPECT_EQ(form->Edit1.text(), "財務部");
     EXPECT_EQ(form->ED_SourceID.text(), "V001");
@@ -57,12 +57,12 @@ TEST_F(NoteBatchFormTest, LinesDepartmentDateAndVoucherFollowTheCurrentHeader)
     EXPECT_EQ(form->bsSkinStatusPanel1.text(), "資料檢視狀態...");
 
     form->clickButton("dbSBtnNext");
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 1u);
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "CK3");
+    EXPECT_EQ(lineData(*form).recordCount(), 1u);
+    EXPECT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), "CK3");
     EXPECT_EQ(form->MaskEdit1.text(), "2024/05/02");
     EXPECT_EQ(form->Edit1.text(), "") << "a department without a row shows no name";
     EXPECT_EQ(form->ED_SourceID.text(), "");
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("RECID").asInteger(), 1);
+    EXPECT_EQ(lineData(*form).fieldByName("RECID").asInteger(), 1);
 }
 
 TEST_F(NoteBatchFormTest, EditingLeavesTheDateFieldToTheUser)
@@ -71,16 +71,16 @@ TEST_F(NoteBatchFormTest, EditingLeavesTheDateFieldToTheUser)
     auto form = ws.open();
     form->clickButton("dbSBtnEdit");
     form->MaskEdit1.setText("2024/06/30");
-    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("memo");
+    masterData(*form).fieldByName("NOTE").setAsString("memo");
     EXPECT_EQ(form->MaskEdit1.text(), "2024/06/30");
 }
 
 TEST_F(NoteBatchFormTest, AnEmptyDocumentListOpensUsable)
 {
     auto form = ws.open();
-    EXPECT_TRUE(form->CDS_NoteBatchMaster.isEmpty());
-    EXPECT_TRUE(form->CDS_NoteBatchSub.active());
-    EXPECT_TRUE(form->CDS_NoteBatchSub.isEmpty());
+    EXPECT_TRUE(masterData(*form).isEmpty());
+    EXPECT_TRUE(lineData(*form).active());
+    EXPECT_TRUE(lineData(*form).isEmpty());
     EXPECT_TRUE(form->isButtonEnabled("dbSBtnNew1"));
     EXPECT_FALSE(form->isButtonEnabled("dbSBtnNext"));
     EXPECT_TRUE(ws.ui.log.empty());
@@ -208,23 +208,23 @@ TEST_F(NoteBatchFormTest, TypingIntoTheHeaderNeedsTheEditRight)
     auto form = ws.open();
     EXPECT_THROW(form->beginHeaderEdit(), SilentAbort);
     EXPECT_EQ(ws.ui.last(), "message: 權限不足...!");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
 
     ws.writeRights({1, 1, 1, 1, 1, 1, 1});
     auto granted = ws.open();
     EXPECT_TRUE(granted->beginHeaderEdit());
-    EXPECT_EQ(granted->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(masterData(*granted).state(), DataSetState::Edit);
 }
 
 TEST_F(NoteBatchFormTest, BankAccountsAreReadAtTheFirstDropDownOnly)
 {
     ws.sql("insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME) values ('B1', '台灣銀行')");
     auto form = ws.open();
-    EXPECT_FALSE(form->CDS_BankAccount.active());
+    EXPECT_FALSE(bankAccountData(*form).active());
     form->wwDBLookupCombo1BeforeDropDown();
     ws.sql("insert into BANK_ACCOUNT (ACNT_ID, BANK_NAME) values ('B2', '土地銀行')");
     form->wwDBLookupCombo1BeforeDropDown();
-    EXPECT_EQ(form->CDS_BankAccount.recordCount(), 1u);
+    EXPECT_EQ(bankAccountData(*form).recordCount(), 1u);
 }
 
 TEST_F(NoteBatchFormTest, AnUnreachableDatabaseFailsTheBuild)

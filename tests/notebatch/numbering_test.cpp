@@ -28,11 +28,11 @@ protected:
     // Lists B1's notes on the new document, ticks `note` and saves.
     std::string saveNewDocument(NoteBatchForm& form, const std::string& note = "N1")
     {
-        form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
-        EXPECT_TRUE(form.CDS_NoteBatchSub.locate("CHK_ID", note));
+        masterData(form).fieldByName("ACNT_ID").setAsString("B1");
+        EXPECT_TRUE(lineData(form).locate("CHK_ID", note));
         form.bsSkinDBGrid1CellClick("CHECKED");
         form.clickButton("dbSBtnSave");
-        return form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString();
+        return masterData(form).fieldByName("MASTERBILLID").asString();
     }
     void typeDate(NoteBatchForm& form, const std::string& text)
     {

@@ -55,20 +55,20 @@ protected:
     {
         form = ws.open();
         form->clickButton("dbSBtnNew1");
-        form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+        masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
         for (const char* id : ticked)
             setMark(id, "T");
     }
     void setMark(const std::string& chkId, const std::string& mark)
     {
-        DataSet& lines = form->CDS_NoteBatchSub;
+        DataSet& lines = lineData(*form);
         ASSERT_TRUE(lines.locate("CHK_ID", chkId));
         lines.edit();
         lines.fieldByName("CHECKED").setAsString(mark);
         lines.post();
     }
     void save() { form->clickButton("dbSBtnSave"); }
-    std::string header(const char* field) const { return form->CDS_NoteBatchMaster.fieldByName(field).asString(); }
+    std::string header(const char* field) const { return masterData(*form).fieldByName(field).asString(); }
     std::string storedLines(const std::string& documentNo)
     {
         return ws.scalar("select list(CHK_ID, ' ') from (select CHK_ID from NOTEBATCH_SUB where MASTERBILLID = :ID "
@@ -91,7 +91,7 @@ TEST_F(SaveTest, ADocumentWithoutLinesIsRefusedBeforeItIsNumbered)
     form->clickButton("dbSBtnNew1");
     EXPECT_THROW(save(), SilentAbort);
     EXPECT_EQ(ws.ui.last(), "warning: 該帳戶無未兌票據資料");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
     EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx");
     EXPECT_EQ(ws.counters(), "2024/05/01=1");
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
@@ -104,7 +104,7 @@ TEST_F(SaveTest, ANewDocumentStoresItsHeaderAndItsMarkedLinesUnderItsNumber)
     save();
 
     EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(header("MASTERBILLID"), "202405010001");
     EXPECT_EQ(header("MAIN_ACCNO"), "1102");
     EXPECT_EQ(storedHeader("202405010001"),
@@ -115,9 +115,9 @@ TEST_F(SaveTest, ANewDocumentStoresItsHeaderAndItsMarkedLinesUnderItsNumber)
     EXPECT_EQ(storedLines("202405010001"), "N1 N2");
 
     // The window shows what was stored: no unmarked note, the final number.
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 2u);
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("MASTERBILLID").asString(), "202405010001");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.changeCount(), 0u);
+    EXPECT_EQ(lineData(*form).recordCount(), 2u);
+    EXPECT_EQ(lineData(*form).fieldByName("MASTERBILLID").asString(), "202405010001");
+    EXPECT_EQ(masterData(*form).changeCount(), 0u);
 }
 
 TEST_F(SaveTest, OnlyMarksBeginningWithCapitalTAreStored)
@@ -139,8 +139,8 @@ TEST_F(SaveTest, OnlyMarksBeginningWithCapitalTAreStored)
 TEST_F(SaveTest, TheStoredTotalsAreThoseOfTheMarkedLines)
 {
     startDocument({"N1", "N3"});
-    form->CDS_NoteBatchMaster.fieldByName("TOTAL_CURRAMT").setAsFloat(999);
-    form->CDS_NoteBatchMaster.fieldByName("TOTAL_COUNT").setAsFloat(7);
+    masterData(*form).fieldByName("TOTAL_CURRAMT").setAsFloat(999);
+    masterData(*form).fieldByName("TOTAL_COUNT").setAsFloat(7);
     save();
     EXPECT_EQ(ws.scalar("select TOTAL_COUNT || '/' || cast(TOTAL_AMOUNT as numeric(18, 2)) || '/' || "
                         "cast(TOTAL_CURRAMT as numeric(18, 2)) from NOTEBATCH_MASTER"),
@@ -183,7 +183,7 @@ TEST_F(SaveTest, ADateTypedAndNotYetLeftIsSavedAndStoredNormalised)
     form->MaskEdit1.setText("2024/13/01");
     EXPECT_THROW(save(), SilentAbort);
     EXPECT_EQ(ws.ui.log, (std::vector<std::string>{"warning: 日期格式錯誤..!", "focus: MaskEdit1"}));
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
     EXPECT_EQ(storedHeader("202405090001").substr(0, 24), "202405090001|2024/05/09|");
 }
 
@@ -194,7 +194,7 @@ TEST_F(SaveTest, ARewriteReplacesTheLinesAndKeepsWhatTheModuleNeverSets)
     ws.addDocument("202405020001", "2024/05/02");
     form = ws.open();
     form->bsSkinDBGrid1CellClick("CHECKED"); // unticks the first line while browsing
-    const std::string unticked = form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString();
+    const std::string unticked = lineData(*form).fieldByName("CHK_ID").asString();
     save();
 
     const std::string kept = unticked == "N1" ? "N3" : "N1";
@@ -206,8 +206,8 @@ TEST_F(SaveTest, ARewriteReplacesTheLinesAndKeepsWhatTheModuleNeverSets)
 
     form->clickButton("dbSBtnNext");
     form->clickButton("dbSBtnPrior");
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), 1u);
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), kept);
+    EXPECT_EQ(lineData(*form).recordCount(), 1u);
+    EXPECT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), kept);
 }
 
 class FailedSaveTest : public SaveTest, public ::testing::WithParamInterface<bool> {};
@@ -226,7 +226,7 @@ TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAl
     form = ws.open();
     form->CheckBox1.setChecked(GetParam());
     form->clickButton("dbSBtnEdit");
-    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("after");
+    masterData(*form).fieldByName("NOTE").setAsString("after");
     EXPECT_NO_THROW(save());
 
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"})
@@ -238,7 +238,7 @@ TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAl
     EXPECT_EQ(form->ED_SourceID.text(), "V1");
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(header("NOTE"), "after");
 }
 
@@ -291,14 +291,14 @@ TEST_F(SaveTest, AnOpenWriteTransactionIsAProgramErrorNotASilentSuccess)
 {
     ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
     startDocument({"N2"});
-    form->SQLConnection2.startTransaction();
+    NoteBatchFormInternals::writeConnection(*form).startTransaction();
     EXPECT_THROW(save(), ProgrammingError);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
     EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx");
 
     form->clickButton("dbSBtnCancel");
     EXPECT_THROW(form->SaveDocument(), ProgrammingError);
-    form->SQLConnection2.rollback();
+    NoteBatchFormInternals::writeConnection(*form).rollback();
     EXPECT_EQ(ws.counters(), "2024/05/01=1");
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "1");
     EXPECT_EQ(storedLines("202404300001"), "N1");
@@ -316,18 +316,18 @@ class UnstorableTotalTest : public SaveTest, public ::testing::WithParamInterfac
 TEST_P(UnstorableTotalTest, FailsTheSaveAndStoresNothing)
 {
     startDocument({"N1", "N2"});
-    DataSet& header = form->CDS_NoteBatchMaster;
+    DataSet& header = masterData(*form);
     header.fieldByName("MASTERBILLID").setAsString("202405010001");
     header.fieldByName(GetParam().field).setAsFloat(GetParam().value);
-    DocumentStore store(form->SQLConnection2, form->environment().dateSettings, ws.clock);
+    DocumentStore store(NoteBatchFormInternals::writeConnection(*form), form->environment().dateSettings, ws.clock);
 
     try {
-        store.save(header, form->CDS_NoteBatchSub, "A001", nullptr, true);
+        store.save(header, lineData(*form), "A001", nullptr, true);
         FAIL() << "stored";
     } catch (const ConversionError& e) {
         EXPECT_THAT(e.what(), StartsWith(std::string(GetParam().field) + ": "));
     }
-    EXPECT_FALSE(form->SQLConnection2.inTransaction());
+    EXPECT_FALSE(NoteBatchFormInternals::writeConnection(*form).inTransaction());
     EXPECT_EQ(ws.scalar("select (select count(*) from NOTEBATCH_MASTER) || '/' || (select count(*) from NOTEBATCH_SUB)"
                         " || '/' || (select count(*) from NOTEBATCH_VOUCHER_DUE) from RDB$DATABASE"),
               "0/0/0");
@@ -361,7 +361,7 @@ TEST_F(SaveTest, QuotesInNumbersAndAccountsAreJustText)
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
 
     form->clickButton("dbSBtnNew1");
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B'1");
+    masterData(*form).fieldByName("ACNT_ID").setAsString("B'1");
     EXPECT_EQ(header("BANK_NAME"), "O'Bank");
     setMark("N'1", "T");
     save();
@@ -409,7 +409,7 @@ TEST_P(ChangedNoteTest, RefusesTheSaveNamingTheNote)
     ws.addDocument("202404300001", "2024/04/30", {{"N3", "T", 300}});
     form = ws.open();
     form->clickButton("dbSBtnEdit");
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     setMark("N1", "T");
     ws.sql(GetParam().change);
     save();
@@ -439,11 +439,11 @@ TEST_F(SaveTest, TheWindowSavesAgainWhatItStoredAndIgnoresOtherDocuments)
     form = ws.open();
     form->CheckBox1.setChecked(false);
     form->clickButton("dbSBtnEdit");
-    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("first");
+    masterData(*form).fieldByName("NOTE").setAsString("first");
     save();
     ws.sql("update NOTEBATCH_MASTER set NOTE = 'theirs' where MASTERBILLID = '202405020001'");
     setMark("N3", "F");
-    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("second");
+    masterData(*form).fieldByName("NOTE").setAsString("second");
     save();
 
     EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
@@ -470,7 +470,7 @@ TEST_P(ChangedElsewhereTest, RefusesTheSaveAndShowsWhatIsStored)
     ws.addDocument("202405020001", "2024/05/02", {{"N2", "T", 2500}});
     form = ws.open();
     form->clickButton("dbSBtnEdit");
-    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("mine");
+    masterData(*form).fieldByName("NOTE").setAsString("mine");
     setMark("N1", "F");
     ws.sql(c.change);
     const std::string stored = storedHeader("202404300001") + "#" + storedLines("202404300001");
@@ -479,12 +479,12 @@ TEST_P(ChangedElsewhereTest, RefusesTheSaveAndShowsWhatIsStored)
 
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{std::string("warning: 交易失敗..!\n兌現單 202404300001 ") + c.message});
     EXPECT_EQ(storedHeader("202404300001") + "#" + storedLines("202404300001"), stored) << "nothing written";
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(header("MASTERBILLID"), c.shownDocument);
     EXPECT_EQ(header("NOTE"), "");
     std::vector<std::string> shown;
-    for (std::size_t row = 0; row < form->CDS_NoteBatchSub.recordCount(); ++row)
-        shown.push_back(form->CDS_NoteBatchSub.textAt(row, form->CDS_NoteBatchSub.fieldByName("CHK_ID").index()));
+    for (std::size_t row = 0; row < lineData(*form).recordCount(); ++row)
+        shown.push_back(lineData(*form).textAt(row, lineData(*form).fieldByName("CHK_ID").index()));
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, c.shownLines);
     EXPECT_TRUE(ws.programsStarted.empty()) << "no voucher for a document this window did not store";
@@ -492,7 +492,7 @@ TEST_P(ChangedElsewhereTest, RefusesTheSaveAndShowsWhatIsStored)
     // What the window shows now is what a new edit starts from.
     ws.ui.log.clear();
     form->clickButton("dbSBtnEdit");
-    form->CDS_NoteBatchMaster.fieldByName("NOTE").setAsString("again");
+    masterData(*form).fieldByName("NOTE").setAsString("again");
     save();
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{}) << ws.ui.last();
     EXPECT_EQ(ws.scalar("select NOTE from NOTEBATCH_MASTER where MASTERBILLID = :ID", {{"ID", c.shownDocument}}),
@@ -553,7 +553,7 @@ TEST_F(DeleteTest, AnsweringNoKeepsEverything)
     EXPECT_THROW(form->clickButton("dbSBtnDelete1"), SilentAbort);
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除該筆資料.  Exit now?"});
     EXPECT_EQ(storedState(), before);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 2u);
+    EXPECT_EQ(masterData(*form).recordCount(), 2u);
 }
 
 TEST_F(DeleteTest, AnsweringYesRemovesTheDocumentAndItsVoucherLinesOnly)
@@ -563,8 +563,8 @@ TEST_F(DeleteTest, AnsweringYesRemovesTheDocumentAndItsVoucherLinesOnly)
     EXPECT_EQ(storedState(), "1 1 V2 2") << "the voucher headers stay";
     EXPECT_EQ(ws.scalar("select MASTERBILLID from NOTEBATCH_MASTER"), "202405010001");
     EXPECT_EQ(ws.counters(), "2024/04/30=2");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 1u);
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "CK3");
+    EXPECT_EQ(masterData(*form).recordCount(), 1u);
+    EXPECT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), "CK3");
 }
 
 TEST_F(DeleteTest, AFailedDeletionLeavesTheDocumentWhole)
@@ -574,8 +574,8 @@ TEST_F(DeleteTest, AFailedDeletionLeavesTheDocumentWhole)
     ws.ui.answers = {ModalResult::Yes};
     EXPECT_THROW(form->clickButton("dbSBtnDelete1"), fb::DatabaseError);
     EXPECT_EQ(storedState(), before);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 2u);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString(), "202404300001");
+    EXPECT_EQ(masterData(*form).recordCount(), 2u);
+    EXPECT_EQ(masterData(*form).fieldByName("MASTERBILLID").asString(), "202404300001");
 }
 
 } // namespace

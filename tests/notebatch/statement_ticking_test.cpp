@@ -32,7 +32,7 @@ protected:
     {
         form = ws.open();
         form->clickButton("dbSBtnNew1");
-        form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+        masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     }
     // A CSV export of `account` with these rows (number, amount, date, memo).
     std::string writeExport(const std::string& account, const std::string& rows)
@@ -43,7 +43,7 @@ protected:
     std::string marks() const
     {
         std::string text;
-        const DataSet& lines = form->CDS_NoteBatchSub;
+        const DataSet& lines = lineData(*form);
         for (std::size_t row = 0; row < lines.recordCount(); ++row)
             text += lines.textAt(row, lines.fieldByName("CHECKED").index());
         return text;
@@ -74,7 +74,7 @@ TEST_F(StatementTickingTest, ConfirmingTicksTheExactMatchesOnceHoweverOftenTheFi
     form->actTickFromStatementExecute();
     EXPECT_EQ(marks(), "TFFFF") << "only N1 matched exactly; N2 by number, N3/N4 ambiguous, N5 returned";
     EXPECT_EQ(totalsOf(*form), "1/1000/1500");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Insert);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
 
     form->actTickFromStatementExecute();
     EXPECT_EQ(marks(), "TFFFF");
@@ -164,7 +164,7 @@ TEST_F(StatementTickingTest, OfferedOnlyWhileEditingAnAccountsDocumentAndTheFold
     EXPECT_TRUE(ws.ui.log.empty()) << ws.ui.last();
     form->clickButton("dbSBtnNew1");
     EXPECT_FALSE(form->actTickFromStatementEnabled()) << "no account yet";
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     EXPECT_TRUE(form->actTickFromStatementEnabled());
 
     form->actTickFromStatementExecute();

@@ -66,7 +66,7 @@ public:
     }
     void setMark(const std::string& chkId, const std::string& mark)
     {
-        DataSet& lines = form->CDS_NoteBatchSub;
+        DataSet& lines = lineData(*form);
         ASSERT_TRUE(lines.locate("CHK_ID", chkId));
         lines.edit();
         lines.fieldByName("CHECKED").setAsString(mark);
@@ -75,7 +75,7 @@ public:
     void setHeader(const char* field, const std::string& value)
     {
         form->clickButton("dbSBtnEdit");
-        form->CDS_NoteBatchMaster.fieldByName(field).setAsString(value);
+        masterData(*form).fieldByName(field).setAsString(value);
     }
     void save() { form->clickButton("dbSBtnSave"); }
 
@@ -173,7 +173,7 @@ TEST_F(VoucherDueTest, ANewDocumentOwesItsVoucherUntilTheBuilderHasMadeIt)
     ws.addNote("N3", "B1", "2024/04/28", 300);
     openWithLink(true);
     form->clickButton("dbSBtnNew1");
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     setMark("N3", "T");
     save();
     EXPECT_TRUE(due("202405010001"));

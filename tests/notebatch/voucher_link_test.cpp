@@ -117,7 +117,7 @@ TEST(VoucherLinkTest, ANewDocumentIsTransferredUnderTheNumberItHasAtThatMoment)
     form->SpeedButton8Click(); // no document at all
     form->clickButton("dbSBtnNew1");
     form->SpeedButton8Click(); // the provisional number
-    form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString("B1");
+    masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     form->clickButton("dbSBtnSave"); // after the save: the final number
 
     // Each start is a process of its own, so the calls may arrive in any order.

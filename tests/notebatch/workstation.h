@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/form_data.h"
 #include "common/scripted_ui.h"
 #include "data/datapacket.h"
 #include "data/firebird/connection.h"
@@ -21,7 +22,7 @@ namespace nb::test {
 // The header's totals as "count/amount/local amount".
 inline std::string totalsOf(const NoteBatchForm& form)
 {
-    auto text = [&](const char* name) { return form.CDS_NoteBatchMaster.fieldByName(name).asString(); };
+    auto text = [&](const char* name) { return masterData(form).fieldByName(name).asString(); };
     return text("TOTAL_COUNT") + "/" + text("TOTAL_AMOUNT") + "/" + text("TOTAL_CURRAMT");
 }
 

@@ -14,7 +14,7 @@
 // an embedded engine comes from the inherited FIREBIRD. Exits 0 when every
 // document was prepared and its save answered.
 #include "common/scripted_ui.h"
-#include "notebatch/note_batch_form.h"
+#include "common/form_data.h"
 #include "notebatch/worker_steps.h"
 
 #include <chrono>
@@ -31,10 +31,10 @@ using nb::test::waitForStart;
 void prepare(nb::NoteBatchForm& form, const std::string& account, const std::string& notes)
 {
     form.clickButton("dbSBtnNew1");
-    form.CDS_NoteBatchMaster.fieldByName("ACNT_ID").setAsString(account);
+    masterData(form).fieldByName("ACNT_ID").setAsString(account);
     std::istringstream ids(notes == "-" ? std::string() : notes);
     for (std::string id; std::getline(ids, id, ',');) {
-        if (!form.CDS_NoteBatchSub.locate("CHK_ID", id))
+        if (!lineData(form).locate("CHK_ID", id))
             throw std::runtime_error("note " + id + " is not listed");
         form.bsSkinDBGrid1CellClick("CHECKED");
     }
@@ -68,7 +68,7 @@ int run(const std::string& folder, const std::string& outputFile, const std::str
         ui.log.clear();
         form.clickButton("dbSBtnSave");
         if (ui.log.empty())
-            out << "stored " << form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString() << std::endl;
+            out << "stored " << masterData(form).fieldByName("MASTERBILLID").asString() << std::endl;
         else
             out << "refused " << oneLine(ui.last()) << std::endl;
     }

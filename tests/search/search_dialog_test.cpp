@@ -26,7 +26,7 @@ protected:
         form = ws.open();
     }
 
-    std::string current() const { return form->CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString(); }
+    std::string current() const { return masterData(*form).fieldByName("MASTERBILLID").asString(); }
 
     static void choose(SearchDialog& dialog, const std::string& field, int mode, const std::string& text)
     {
@@ -104,7 +104,7 @@ TEST_F(SearchDialogTest, NothingFoundIsSaidAndTheGridKeepsItsRecords)
     ws.ui.searchScript = [&](SearchDialog& dialog) {
         choose(dialog, "NOTE", SearchDialog::WholeText, "nothing like this");
         dialog.SpeedButton1Click();
-        EXPECT_EQ(dialog.SearchSource->dataSet(), &form->CDS_NoteBatchMaster);
+        EXPECT_EQ(dialog.SearchSource->dataSet(), &masterData(*form));
     };
     form->N8Click();
     EXPECT_NE(std::find(ws.ui.log.begin(), ws.ui.log.end(), "message: 找不到該條件資料!"), ws.ui.log.end());
@@ -157,7 +157,7 @@ TEST_F(SearchDialogTest, ResetRenamesAllButTheLastEntryAndShowsTheCallersRecords
         dialog.ComboBox1.front() = "renamed";
         dialog.SpeedButton2Click();
         EXPECT_EQ(dialog.Edit1, "");
-        EXPECT_EQ(dialog.SearchSource->dataSet(), &form->CDS_NoteBatchMaster);
+        EXPECT_EQ(dialog.SearchSource->dataSet(), &masterData(*form));
         EXPECT_EQ(dialog.ComboBox1.front(), "兌現單號");
         EXPECT_EQ(dialog.ComboBox1.back(), "untouched");
         EXPECT_EQ(dialog.RadioGroup1, SearchDialog::Prefix);
@@ -193,8 +193,8 @@ TEST_F(SearchDialogTest, AcceptedHeaderSearchMakesTheFoundDocumentCurrent)
     };
     form->N8Click();
     EXPECT_EQ(current(), "202405020001");
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "CK-B");
-    EXPECT_EQ(form->DS_Search.dataSet(), nullptr) << "the result went with the dialog";
+    EXPECT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), "CK-B");
+    EXPECT_EQ(NoteBatchFormInternals::searchResult(*form).dataSet(), nullptr) << "the result went with the dialog";
 }
 
 TEST_F(SearchDialogTest, LineSearchOverAllDocumentsLandsOnTheLinesDocument)

@@ -57,8 +57,8 @@ protected:
     }
 
     const nb::ui::NoteBatchControls& c() const { return window->controls(); }
-    std::string header(const char* field) const { return form->CDS_NoteBatchMaster.fieldByName(field).asString(); }
-    std::string line(const char* field) const { return form->CDS_NoteBatchSub.fieldByName(field).asString(); }
+    std::string header(const char* field) const { return masterData(*form).fieldByName(field).asString(); }
+    std::string line(const char* field) const { return lineData(*form).fieldByName(field).asString(); }
     QModelIndex cell(int row, const char* field) const
     {
         const auto& model = c().bsSkinDBGrid1->gridModel();

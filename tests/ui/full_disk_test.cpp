@@ -74,7 +74,7 @@ protected:
     {
         QTest::keyClick(window.get(), Qt::Key_F5);
         pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B1"));
-        DataSet& lines = form->CDS_NoteBatchSub;
+        DataSet& lines = lineData(*form);
         ASSERT_EQ(lines.recordCount(), static_cast<std::size_t>(kNotes));
         {
             ControlsDisabledScope quiet(lines);
@@ -176,9 +176,9 @@ TEST_F(FullDiskTest, TheSaveAndTheVoucherFailWholeSayingSoAndSucceedOnceSpaceIsF
     EXPECT_EQ(buildVoucher(said), voucher::kTransferDone) << said;
     EXPECT_EQ(stored(), "2/20000/10001");
     goTo(kStored);
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), static_cast<std::size_t>(kNotes));
+    EXPECT_EQ(lineData(*form).recordCount(), static_cast<std::size_t>(kNotes));
     goTo(number);
-    EXPECT_EQ(form->CDS_NoteBatchSub.recordCount(), static_cast<std::size_t>(kNotes));
+    EXPECT_EQ(lineData(*form).recordCount(), static_cast<std::size_t>(kNotes));
     EXPECT_EQ(validationErrors(), "");
 }
 

@@ -78,7 +78,7 @@ TEST_F(HeaderPacketsWindowTest, TheSearchListFetchesAsItIsScrolledAndTakesTheDoc
     addDocuments(40);
     ws.setPacketRecords(3);
     open();
-    ASSERT_EQ(form->CDS_NoteBatchMaster.loadedRecordCount(), 3u);
+    ASSERT_EQ(masterData(*form).loadedRecordCount(), 3u);
     ui.realDialogs = true;
     int shownAtFirst = 0;
     test::whenModal<nb::ui::SearchDialogWindow>(
@@ -105,7 +105,7 @@ TEST_F(HeaderPacketsWindowTest, TheSearchListFetchesAsItIsScrolledAndTakesTheDoc
     EXPECT_LT(shownAtFirst, 40) << "a list that fills its grid asks for no more";
     EXPECT_EQ(header("MASTERBILLID"), documentNo(40));
     EXPECT_EQ(c().DBEdit1->text().toStdString(), documentNo(40));
-    EXPECT_TRUE(form->CDS_NoteBatchMaster.allRowsFetched());
+    EXPECT_TRUE(masterData(*form).allRowsFetched());
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 0)).center());
         QTRY_VERIFY(!list->isVisible());
-        ASSERT_EQ(form->CDS_NoteBatchMaster.fieldByName("ACNT_ID").asString(), "B1");
+        ASSERT_EQ(masterData(*form).fieldByName("ACNT_ID").asString(), "B1");
         ui.log.clear();
     }
 
@@ -101,11 +101,11 @@ TEST_F(HeldNoteWindowTest, TheListNamesTheHolderAndAClickOrTheSpaceBarCannotTick
     clickMark("N1");
     QTest::keyClick(&grid(), Qt::Key_Space);
     EXPECT_EQ(ui.log, std::vector<std::string>(2, "warning: 票據 N1 已在兌現單 202404300001，不可重複兌現"));
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHECKED").asString(), "F");
+    EXPECT_EQ(lineData(*form).fieldByName("CHECKED").asString(), "F");
     EXPECT_EQ(window->controls().DBEdit6->text(), QStringLiteral("0"));
 
     clickMark("N2");
-    EXPECT_EQ(form->CDS_NoteBatchSub.fieldByName("CHECKED").asString(), "T") << "a free note ticks as ever";
+    EXPECT_EQ(lineData(*form).fieldByName("CHECKED").asString(), "T") << "a free note ticks as ever";
 }
 
 TEST_F(HeldNoteWindowTest, AHeldNoteIsDrawnHeldWithItsHolderShownBeforeAnyClickOnTheGrid)
@@ -150,11 +150,11 @@ TEST_F(HeldNoteWindowTest, AHeldNoteIsDrawnHeldWithItsHolderShownBeforeAnyClickO
         return window->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel1Text"))->text().toStdString();
     };
     grid().setFocus();
-    for (int steps = 0; steps < 3 && form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString() != "N2"; ++steps)
+    for (int steps = 0; steps < 3 && lineData(*form).fieldByName("CHK_ID").asString() != "N2"; ++steps)
         QTest::keyClick(&grid(), held < free ? Qt::Key_Down : Qt::Key_Up);
-    ASSERT_EQ(form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString(), "N2");
+    ASSERT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), "N2");
     EXPECT_EQ(stateLine(), "資料新增狀態...");
-    for (int steps = 0; steps < 3 && form->CDS_NoteBatchSub.fieldByName("CHK_ID").asString() != "N1"; ++steps)
+    for (int steps = 0; steps < 3 && lineData(*form).fieldByName("CHK_ID").asString() != "N1"; ++steps)
         QTest::keyClick(&grid(), held < free ? Qt::Key_Up : Qt::Key_Down);
     EXPECT_EQ(stateLine(), "資料新增狀態...　" + why);
     EXPECT_TRUE(ui.log.empty()) << ui.log.size();
@@ -163,7 +163,7 @@ TEST_F(HeldNoteWindowTest, AHeldNoteIsDrawnHeldWithItsHolderShownBeforeAnyClickO
 TEST_F(HeldNoteWindowTest, F8OnANoteAnotherWorkstationTookMeanwhileSaysWhyAndStoresNothing)
 {
     clickMark("N2");
-    ASSERT_EQ(form->CDS_NoteBatchSub.fieldByName("CHECKED").asString(), "T");
+    ASSERT_EQ(lineData(*form).fieldByName("CHECKED").asString(), "T");
     ws.addDocument("202405010009", "2024/05/01", {{"N2", "T", 2500}});
 
     QTest::keyClick(window.get(), Qt::Key_F8);

@@ -1,5 +1,6 @@
 #include "window_session_test.h"
 
+#include "common/form_data.h"
 #include "platform/ini_file.h"
 #include "platform/window_start.h"
 #include "support/child_process.h"
@@ -95,14 +96,14 @@ TEST_F(SessionTest, TheWindowWritesDatesAsTheWorkstationsSettingsSay)
         }
         QTest::keyClick(&window, Qt::Key_F5);
         auto& form = window.noteBatchForm();
-        newDocumentDate = form.CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString();
+        newDocumentDate = masterData(form).fieldByName("BILL_DATE").asString();
         auto* dateField = window.findChild<QLineEdit*>(QStringLiteral("MaskEdit1"));
         shownDate = dateField->displayText().toStdString();
         dateField->setFocus();
         dateField->selectAll();
         QTest::keyClicks(dateField, QStringLiteral("20240430"));
         QTest::keyClick(dateField, Qt::Key_Tab);
-        typedDate = form.CDS_NoteBatchMaster.fieldByName("BILL_DATE").asString();
+        typedDate = masterData(form).fieldByName("BILL_DATE").asString();
         QTest::keyClick(&window, Qt::Key_F9);
         closeByButton(window);
     });

@@ -151,7 +151,7 @@ TEST_F(NoteBatchWindowTest, AClickOrTheSpaceBarOnTheMarkTogglesItAndTheTotals)
     focusOffTheDate();
     clickCell(1, "CHK_ID");
     EXPECT_EQ(line("CHECKED"), "F") << "a click elsewhere only moves";
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
 
     clickCell(0, "CHECKED");
     EXPECT_EQ(line("CHK_ID"), "CK1");
@@ -172,7 +172,7 @@ TEST_F(NoteBatchWindowTest, AnAccountPickedFromTheOpenListByKeyboardEditsTheHead
 {
     ws.addDocument("202405010001", "2024/05/01");
     open();
-    EXPECT_FALSE(form->CDS_BankAccount.active()) << "the account list loads at the first drop-down";
+    EXPECT_FALSE(bankAccountData(*form).active()) << "the account list loads at the first drop-down";
     focusOffTheDate();
     nb::ui::LookupCombo* combo = c().wwDBLookupCombo1;
     combo->setFocus();
@@ -183,7 +183,7 @@ TEST_F(NoteBatchWindowTest, AnAccountPickedFromTheOpenListByKeyboardEditsTheHead
     QTest::keyClick(combo->view(), Qt::Key_Return);
     EXPECT_FALSE(combo->view()->isVisible());
     EXPECT_EQ(header("ACNT_ID"), "B2");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
     EXPECT_EQ(c().DBEdit3->text(), QStringLiteral("002-2"));
     EXPECT_EQ(c().DBEdit5->text(), QStringLiteral("第一銀行"));
     EXPECT_EQ(combo->shownText(), QStringLiteral("B2"));
@@ -257,8 +257,8 @@ TEST_P(ClosedListTest, WritesNothing)
 
     GetParam().act(combo);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), GetParam().emptyDocumentList ? 0u : 1u);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).recordCount(), GetParam().emptyDocumentList ? 0u : 1u);
     if (!GetParam().emptyDocumentList) {
         EXPECT_EQ(header("ACNT_ID"), "B1");
         EXPECT_EQ(header("DEP_NO"), "D01");
@@ -287,7 +287,7 @@ TEST_F(NoteBatchWindowTest, WithoutTheEditRightTypingAndChoosingChangeNothing)
     QTest::keyClicks(c().DBMemo1, QStringLiteral("x"));
     pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B2"));
     EXPECT_EQ(ui.log, (std::vector<std::string>{"message: 權限不足...!", "message: 權限不足...!"}));
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(c().DBMemo1->toPlainText(), QString());
     EXPECT_EQ(c().wwDBLookupCombo1->shownText(), QStringLiteral("B1"));
 }
@@ -303,7 +303,7 @@ TEST_F(NoteBatchWindowTest, ADateTypedWhileEditingReachesTheHeaderWhenTheFieldIs
 
     ui.log.clear();
     QTest::keyClick(c().MaskEdit1, Qt::Key_F7);
-    ASSERT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit) << "F7 works from a control";
+    ASSERT_EQ(masterData(*form).state(), DataSetState::Edit) << "F7 works from a control";
     c().MaskEdit1->selectAll();
     QTest::keyClicks(c().MaskEdit1, QStringLiteral("20240502"));
     QTest::keyClick(c().MaskEdit1, Qt::Key_Return);
@@ -372,7 +372,7 @@ TEST_F(NoteBatchWindowTest, AClickOnTheListWhileBrowsingAsksForEditAndKeepsTheLi
     EXPECT_EQ(ui.log, (std::vector<std::string>{"warning: 請先進入修改狀態..!", "focus: MaskEdit1"}));
     EXPECT_EQ(QApplication::focusWidget(), c().MaskEdit1);
     EXPECT_FALSE(c().wwDBLookupCombo1->view()->isVisible());
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
 }
 
 TEST_F(NoteBatchWindowTest, TheSearchMenuAndTheDateButtonReachTheirDialogs)

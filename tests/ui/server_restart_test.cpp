@@ -115,7 +115,7 @@ TEST_F(ServerRestartTest, DuringAnOutageTheWindowAndTheSiblingsSaySoAndNothingIs
     EXPECT_EQ(documents(), "202404300001") << "nothing of the save that failed";
     // Saved again once the server is back: whole, under its number.
     ui.log.clear();
-    if (form->CDS_NoteBatchMaster.state() == DataSetState::Browse)
+    if (masterData(*form).state() == DataSetState::Browse)
         window->toolButton("dbSBtnEdit")->click();
     QTest::keyClick(window.get(), Qt::Key_F8);
     EXPECT_TRUE(ui.log.empty()) << ui.last();

@@ -56,7 +56,7 @@ TEST_F(ToolbarActionsTest, F9AfterUntickingAndTypingShowsTheStoredDocumentAgain)
 
     QTest::keyClick(c().DBMemo1, Qt::Key_F9);
 
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(stateLine(), QStringLiteral("資料檢視狀態..."));
     EXPECT_EQ(lineIds(), (std::vector<std::string>{"CK1", "CK2"}));
     EXPECT_EQ(cell(1, "CHECKED").data().toString(), QStringLiteral("T"));
@@ -89,7 +89,7 @@ TEST_F(ToolbarActionsTest, ANewDocumentCancelledWithF9LeavesNothingBehind)
     EXPECT_EQ(lineIds(), std::vector<std::string>{"CK1"});
     EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("1"));
     EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1000"));
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 1u);
+    EXPECT_EQ(masterData(*form).recordCount(), 1u);
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "1");
     EXPECT_EQ(ws.scalar("select list(MASTERBILLID || CHK_ID) from NOTEBATCH_SUB"), "202404300001CK1");
     EXPECT_TRUE(ui.log.empty()) << ui.last();
@@ -103,7 +103,7 @@ TEST_F(ToolbarActionsTest, F8WithTheFocusStillInTheDateFieldSavesTheTypedDate)
     typeDate(QStringLiteral("20241301"));
     QTest::keyClick(c().MaskEdit1, Qt::Key_F8);
     EXPECT_EQ(ui.log, (std::vector<std::string>{"warning: 日期格式錯誤..!", "focus: MaskEdit1"}));
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
     EXPECT_EQ(stored("202404300001"), "2024/04/30||1|N1T");
 
     ui.log.clear();
@@ -112,7 +112,7 @@ TEST_F(ToolbarActionsTest, F8WithTheFocusStillInTheDateFieldSavesTheTypedDate)
     QTest::keyClick(c().MaskEdit1, Qt::Key_F8);
     EXPECT_TRUE(ui.log.empty()) << ui.last();
     EXPECT_EQ(stored("202404300001"), "2024/05/02|typed memo|1|N1T");
-    EXPECT_EQ(form->CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
     EXPECT_EQ(c().MaskEdit1->displayText(), QStringLiteral("2024/05/02"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(ToolbarActionsTest, RefreshAfterASaveShowsWhatAnotherConnectionStored)
     QTest::mouseClick(refresh, Qt::LeftButton);
 
     EXPECT_TRUE(ui.log.empty()) << ui.last();
-    EXPECT_EQ(form->CDS_NoteBatchMaster.recordCount(), 2u);
+    EXPECT_EQ(masterData(*form).recordCount(), 2u);
     EXPECT_EQ(cell(0, "REMARK").data().toString(), QStringLiteral("seen"));
     QTest::mouseClick(window->toolButton("dbSBtnLast"), Qt::LeftButton);
     EXPECT_EQ(c().DBEdit1->text(), QStringLiteral("202405030001"));

@@ -99,9 +99,9 @@ TEST(UnstorableSettingsWindowTest, TheWindowWarnsAtOpeningAndRefusesNewAndEdit)
     QTest::keyClick(&window, Qt::Key_F5);
     QTest::keyClick(&window, Qt::Key_F7);
     EXPECT_EQ(ui.log, (std::vector<std::string>{"message: 權限不足...!", "message: 權限不足...!"}));
-    EXPECT_EQ(form.CDS_NoteBatchMaster.state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(form).state(), DataSetState::Browse);
     form.clickButton("dbSBtnLast");
-    EXPECT_EQ(form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString(), "202405020001");
+    EXPECT_EQ(masterData(form).fieldByName("MASTERBILLID").asString(), "202405020001");
     EXPECT_EQ(ws.counters(), "") << "no counter row, no number spent";
     ui.attachWindow(nullptr);
 }

@@ -11,7 +11,7 @@
 // CHANGE is "memo=TEXT" (the memo typed) or "untick=NOTE" (the note's mark
 // clicked off). Exits 0 when the save was answered.
 #include "common/scripted_ui.h"
-#include "notebatch/note_batch_form.h"
+#include "common/form_data.h"
 #include "notebatch/worker_steps.h"
 
 #include <algorithm>
@@ -31,9 +31,9 @@ void change(NoteBatchForm& form, const std::string& what)
     if (what.starts_with("memo=")) {
         if (!form.beginHeaderEdit())
             throw std::runtime_error("the document cannot be edited");
-        form.CDS_NoteBatchMaster.fieldByName("NOTE").setAsString(what.substr(5));
+        masterData(form).fieldByName("NOTE").setAsString(what.substr(5));
     } else if (what.starts_with("untick=")) {
-        if (!form.CDS_NoteBatchSub.locate("CHK_ID", what.substr(7)))
+        if (!lineData(form).locate("CHK_ID", what.substr(7)))
             throw std::runtime_error("note " + what.substr(7) + " is not on the document");
         form.bsSkinDBGrid1CellClick("CHECKED");
     } else {
@@ -43,12 +43,12 @@ void change(NoteBatchForm& form, const std::string& what)
 
 std::string shown(const NoteBatchForm& form)
 {
-    const DataSet& lines = form.CDS_NoteBatchSub;
+    const DataSet& lines = lineData(form);
     std::vector<std::string> notes;
     for (std::size_t row = 0; row < lines.recordCount(); ++row)
         notes.push_back(lines.textAt(row, lines.fieldByName("CHK_ID").index()));
     std::sort(notes.begin(), notes.end());
-    std::string text = form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString() + " ";
+    std::string text = masterData(form).fieldByName("MASTERBILLID").asString() + " ";
     for (std::size_t i = 0; i < notes.size(); ++i)
         text += (i ? "," : "") + notes[i];
     return text;
@@ -64,7 +64,7 @@ int run(const std::string& folder, const std::string& outputFile, const std::str
                                             [](const std::string&, const std::vector<std::string>&) { return false; }});
     form.FormCreate();
     form.CheckBox1.setChecked(false);
-    if (!form.CDS_NoteBatchMaster.locate("MASTERBILLID", document))
+    if (!masterData(form).locate("MASTERBILLID", document))
         throw std::runtime_error("no document " + document);
     change(form, what);
     std::ofstream(outputFile + ".ready").put('\n');
@@ -74,7 +74,7 @@ int run(const std::string& folder, const std::string& outputFile, const std::str
     form.clickButton("dbSBtnSave");
     std::ofstream out(outputFile);
     if (ui.log.empty())
-        out << "stored " << form.CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString() << '\n';
+        out << "stored " << masterData(form).fieldByName("MASTERBILLID").asString() << '\n';
     else
         out << "refused " << oneLine(ui.last()) << '\n';
     out << "shows " << shown(form) << std::endl;
