@@ -327,7 +327,6 @@ private:
                 return push(Frame{Kind::CreditorReference});
             break;
         case Kind::CreditorReference:
-            // The first structured part with a reference gives it.
             // The first structured part with a reference gives it: a value
             // is only ever written where there is none yet.
             if (is(local, "Ref") && first(parent, 0))
