@@ -4,8 +4,10 @@
 #include "data/firebird/database_error.h"
 #include "notebatchtoacc/voucher_builder.h"
 #include "platform/program_info.h"
+#include "platform/termination_signals.h"
 
 #include <exception>
+#include <memory>
 #include <ostream>
 
 namespace nb::voucher {
@@ -23,13 +25,56 @@ std::string usageText()
              "  --help, --version print this text, or the version, and do nothing else.\n";
 }
 
+// While it lives, a termination signal cancels what runs on the
+// connection's attachment: the statement fails on this thread, which rolls
+// back and lets go of the database itself. The watching thread never shuts
+// the client down under this one's feet. It holds a reference of its own to
+// the attachment, so that the attachment outlives any call it makes.
+class CancelOnSignal {
+public:
+    CancelOnSignal(TerminationSignals* signals, fb::Connection& connection) : signals_(signals)
+    {
+        if (!signals_)
+            return;
+        Firebird::IAttachment* attachment = connection.attachment();
+        attachment->addRef();
+        auto held = std::make_shared<fb::Ref<Firebird::IAttachment>>(attachment);
+        signals_->setListener([held] { cancel(**held); });
+        // A signal that came before the listener finds the work cancelled here.
+        if (signals_->received())
+            cancel(**held);
+    }
+    ~CancelOnSignal()
+    {
+        if (signals_)
+            signals_->setListener({});
+    }
+    CancelOnSignal(const CancelOnSignal&) = delete;
+    CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+
+private:
+    static void cancel(Firebird::IAttachment& attachment) noexcept
+    {
+        try {
+            fb::Status status;
+            attachment.cancelOperation(&status, fb_cancel_raise);
+        } catch (const Firebird::FbException&) {
+            // Nothing running to cancel, or the attachment is gone already.
+        }
+    }
+
+    TerminationSignals* signals_;
+};
+
 } // namespace
 
 int runTransferCommand(const std::vector<std::string>& args, const std::string& settingsFolder,
-                       std::ostream& out, std::ostream& err, const ClerkNotice& tellClerk)
+                       std::ostream& out, std::ostream& err, const ClerkNotice& tellClerk,
+                       TerminationSignals* signals)
 {
     const auto fail = [&](int code, const std::string& clerkText) {
-        if (tellClerk)
+        // Work cut short by a signal ends the program; nobody is asked for an OK.
+        if (tellClerk && !(signals && signals->received()))
             tellClerk(clerkText);
         return code;
     };
@@ -48,6 +93,7 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
     try {
         const VoucherSettings settings = readVoucherSettings(settingsFolder);
         fb::Connection connection("Lodmar");
+        const CancelOnSignal cancelOnSignal(signals, connection);
         const BuiltVoucher voucher = buildVoucher(connection, documentNo, settings);
         out << kProgram << ": voucher " << voucher.number << " of cashing document " << documentNo << ", "
             << voucher.lineCount << " lines, total " << centsText(voucher.total);

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace nb {
+class TerminationSignals;
+}
+
 namespace nb::voucher {
 
 // How the voucher builder ends. The code and the text on the error stream
@@ -21,9 +25,12 @@ enum TransferExit : int {
 // The whole program: `args` are the arguments after the program's name,
 // "DOCUMENT T". The settings come from `settingsFolder`; the database from
 // the connection definition Lodmar. Every refusal and failure is also told
-// to `tellClerk`.
+// to `tellClerk`. A termination signal watched by `signals` cancels the
+// database work under way, a wait for a lock included, which then fails
+// and rolls back.
 int runTransferCommand(const std::vector<std::string>& args, const std::string& settingsFolder,
-                       std::ostream& out, std::ostream& err, const ClerkNotice& tellClerk);
+                       std::ostream& out, std::ostream& err, const ClerkNotice& tellClerk,
+                       TerminationSignals* signals = nullptr);
 
 // The title of the clerk's message window.
 inline constexpr const char* kTransferTitle = "傳票拋轉";
