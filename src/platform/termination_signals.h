@@ -51,4 +51,29 @@ private:
     std::thread watcher_;
 };
 
+// Gives the watched signals a listener for as long as it lives; without
+// signals to watch it does nothing. Its end waits for a call in progress,
+// so what the listener uses may go after it.
+class ScopedSignalListener {
+public:
+    ScopedSignalListener(TerminationSignals* signals, std::function<void()> listener) : signals_(signals)
+    {
+        if (signals_)
+            signals_->setListener(std::move(listener));
+    }
+    ~ScopedSignalListener()
+    {
+        if (signals_)
+            signals_->setListener({});
+    }
+    ScopedSignalListener(const ScopedSignalListener&) = delete;
+    ScopedSignalListener& operator=(const ScopedSignalListener&) = delete;
+
+    // Whether a signal came, perhaps before there was a listener to hear it.
+    bool signalled() const { return signals_ && signals_->received() != 0; }
+
+private:
+    TerminationSignals* signals_;
+};
+
 } // namespace nb

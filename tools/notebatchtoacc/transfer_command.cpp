@@ -7,6 +7,7 @@
 #include "platform/termination_signals.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -25,46 +26,28 @@ std::string usageText()
              "  --help, --version print this text, or the version, and do nothing else.\n";
 }
 
-// While it lives, a termination signal cancels what runs on the
-// connection's attachment: the statement fails on this thread, which rolls
-// back and lets go of the database itself. The watching thread never shuts
-// the client down under this one's feet. It holds a reference of its own to
-// the attachment, so that the attachment outlives any call it makes.
-class CancelOnSignal {
-public:
-    CancelOnSignal(TerminationSignals* signals, fb::Connection& connection) : signals_(signals)
-    {
-        if (!signals_)
-            return;
-        Firebird::IAttachment* attachment = connection.attachment();
-        attachment->addRef();
-        auto held = std::make_shared<fb::Ref<Firebird::IAttachment>>(attachment);
-        signals_->setListener([held] { cancel(**held); });
-        // A signal that came before the listener finds the work cancelled here.
-        if (signals_->received())
-            cancel(**held);
+void cancel(Firebird::IAttachment& attachment) noexcept
+{
+    try {
+        fb::Status status;
+        attachment.cancelOperation(&status, fb_cancel_raise);
+    } catch (const Firebird::FbException&) {
+        // Nothing running to cancel, or the attachment is gone already.
     }
-    ~CancelOnSignal()
-    {
-        if (signals_)
-            signals_->setListener({});
-    }
-    CancelOnSignal(const CancelOnSignal&) = delete;
-    CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+}
 
-private:
-    static void cancel(Firebird::IAttachment& attachment) noexcept
-    {
-        try {
-            fb::Status status;
-            attachment.cancelOperation(&status, fb_cancel_raise);
-        } catch (const Firebird::FbException&) {
-            // Nothing running to cancel, or the attachment is gone already.
-        }
-    }
-
-    TerminationSignals* signals_;
-};
+// Cancels what runs on the connection's attachment: the statement fails on
+// the thread that runs it, which rolls back and lets go of the database
+// itself, so a termination signal never shuts the client down under its
+// feet. It holds a reference of its own to the attachment, which so
+// outlives any call it makes.
+std::function<void()> cancellerOf(fb::Connection& connection)
+{
+    Firebird::IAttachment* attachment = connection.attachment();
+    attachment->addRef();
+    auto held = std::make_shared<fb::Ref<Firebird::IAttachment>>(attachment);
+    return [held] { cancel(**held); };
+}
 
 } // namespace
 
@@ -93,7 +76,11 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
     try {
         const VoucherSettings settings = readVoucherSettings(settingsFolder);
         fb::Connection connection("Lodmar");
-        const CancelOnSignal cancelOnSignal(signals, connection);
+        const std::function<void()> cancelWork = signals ? cancellerOf(connection) : nullptr;
+        const ScopedSignalListener cancelOnSignal(signals, cancelWork);
+        // One that came before the listener finds the work cancelled here.
+        if (cancelOnSignal.signalled())
+            cancelWork();
         const BuiltVoucher voucher = buildVoucher(connection, documentNo, settings);
         out << kProgram << ": voucher " << voucher.number << " of cashing document " << documentNo << ", "
             << voucher.lineCount << " lines, total " << centsText(voucher.total);

@@ -53,36 +53,6 @@ private:
     bool windowed_;
 };
 
-// While it lives, a termination signal quits the application's loop. The
-// watching thread only posts the quit, so that the window and the database
-// client end on this thread, which uses them.
-class QuitOnSignal {
-public:
-    explicit QuitOnSignal(TerminationSignals* termination) : termination_(termination)
-    {
-        if (!termination_)
-            return;
-        QCoreApplication* application = QCoreApplication::instance();
-        termination_->setListener([application] {
-            QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-        });
-    }
-    // Clearing waits for a call in progress, so the application outlives it.
-    ~QuitOnSignal()
-    {
-        if (termination_)
-            termination_->setListener({});
-    }
-    QuitOnSignal(const QuitOnSignal&) = delete;
-    QuitOnSignal& operator=(const QuitOnSignal&) = delete;
-
-    // A signal that came before there was a loop to quit.
-    bool signalled() const { return termination_ && termination_->received() != 0; }
-
-private:
-    TerminationSignals* termination_;
-};
-
 int printDocument(const PrintPickOptions& options, const Reporter& report, TerminationSignals* termination)
 {
     // The cashing window without a document passes an empty number.
@@ -114,7 +84,14 @@ int printDocument(const PrintPickOptions& options, const Reporter& report, Termi
             return report.fail(kPrintPdfFailed, QString(), "cannot write the PDF file '" + options.pdfPath + "'");
         return kPrintDone;
     }
-    const QuitOnSignal quitOnSignal(termination);
+    // A termination signal quits the loop. The watching thread only posts
+    // the quit, so that the window and the database client end on this
+    // thread, which uses them.
+    QCoreApplication* application = QCoreApplication::instance();
+    const ScopedSignalListener quitOnSignal(termination, [application] {
+        QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
+    // One that came before there was a loop to quit.
     if (quitOnSignal.signalled())
         return kPrintDone;
     PrintPickWindow window(*document);
