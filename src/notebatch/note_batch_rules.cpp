@@ -315,7 +315,7 @@ void NoteBatchForm::tellOnceThatVoucherMarksAreNotKept()
         return;
     toldMarksNotKept_ = true;
     showWarning(ui(), "此資料庫無法記錄需重新拋轉的傳票：修改過的兌現單，其傳票與單據不符時不會標示。\n"
-                      "請系統管理員執行 notebatch-setup --upgrade-database。");
+                      "請系統管理員升級資料庫。");
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)

@@ -9,6 +9,7 @@
 #include "support/scoped_environment.h"
 
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -109,7 +110,7 @@ TEST(PrintPickLayoutTest, ShowsTheFormsLabelsTheTickedNotesAndTheTotals)
     EXPECT_EQ(lines->format().headerRowCount(), 1);  // repeated on every page
 }
 
-TEST(PrintPickWindowTest, IsTitledForTheSuiteAndPreviewsEveryPage)
+TEST(PrintPickWindowTest, SaysWhatItIsFitsItsScreenAndPreviewsEveryPage)
 {
     PrintDocument document;
     document.number = kDocument;
@@ -117,7 +118,10 @@ TEST(PrintPickWindowTest, IsTitledForTheSuiteAndPreviewsEveryPage)
         document.lines.push_back({"CK" + std::to_string(i), "大同公司", "2024/05/01", "2024/05/07", 100, 100});
 
     PrintPickWindow window(document);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("TFormPrintPick"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("列印預覽 兌現單 ") + QString::fromUtf8(kDocument));
+    window.show();
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window.frameGeometry())) << "a 900 x 1000 preview on a smaller screen";
     window.preview()->updatePreview();
     EXPECT_GE(window.preview()->pageCount(), 3);
 }

@@ -7,6 +7,7 @@
 #include "ledgersheet/voucher_sheet.h"
 #include "ledgersheet/voucher_window.h"
 #include "platform/host_dir.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,6 +25,7 @@ using nb::ledger::kViewerTitle;
 // -1 when the voucher was shown, 0 otherwise; the caller ignores it.
 std::int32_t showVoucher()
 {
+    const nb::ui::QtChineseTexts chineseButtons;
     QWidget* owner = QApplication::activeWindow();
     const QString title = QString::fromUtf8(kViewerTitle);
     const std::string number = nb::ledger::voucherNumberToShow(nb::HostDir());
