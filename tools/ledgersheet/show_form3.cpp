@@ -40,9 +40,13 @@ std::int32_t showVoucher()
         }
     }
     if (!sheet) {
-        const QString what = number.empty() ? QStringLiteral("沒有指定傳票編號")
-                                            : QStringLiteral("傳票編號 ") + QString::fromStdString(number);
-        QMessageBox::information(owner, title, QStringLiteral("找不到傳票資料：") + what);
+        // Without a number the document has no voucher yet: the clerk is
+        // told how to make one rather than what is missing.
+        const QString text = number.empty()
+                                 ? QStringLiteral("這張兌現單還沒有傳票。\n要產生傳票，請勾選「會計系統連結」，"
+                                                  "再按「傳票拋轉」。")
+                                 : QStringLiteral("找不到傳票資料：傳票編號 ") + QString::fromStdString(number);
+        QMessageBox::information(owner, title, text);
         return 0;
     }
     nb::ledger::VoucherWindow window(*sheet, owner);
