@@ -23,40 +23,52 @@ void DocumentBook::addBankAccount(const BankAccountRow& row)
     bankLedgerAccounts_.emplace(text(row.id), text(row.ledgerAccount));
 }
 
-void DocumentBook::addHeader(const HeaderRow& row)
+void DocumentBook::addDocument(const DocumentRow& row)
 {
     Document document;
     document.billDate = row.billDate;
     document.accountId = row.accountId;
-    const auto bank = bankLedgerAccounts_.find(row.accountId);
-    document.bankLedgerAccount = bank != bankLedgerAccounts_.end() ? bank->second : text(row.ledgerAccount);
+    document.ledgerAccount = row.ledgerAccount;
+    if (document.ledgerAccount.empty()) {
+        const auto bank = bankLedgerAccounts_.find(row.accountId);
+        if (bank != bankLedgerAccounts_.end())
+            document.ledgerAccount = bank->second;
+    }
     document.totalCount = row.totalCount;
     document.totalAmount = row.totalAmount;
     document.totalLocal = row.totalLocal;
+    linesWithHeader_ += row.lines;
+    if (row.amount && row.localAmount) {
+        document.lines = row.lines;
+        document.marked = row.marked;
+        document.amount.add(row.amount);
+        document.local.add(row.localAmount);
+    } else {
+        // Counted again as its lines are read.
+        toRead_.emplace_back(row.number);
+    }
     documents_.emplace(text(row.number), std::move(document));
 }
 
-DocumentBook::CountedLine DocumentBook::addLine(const LineRow& row)
+void DocumentBook::addLine(const LineRow& row)
 {
     const auto at = documents_.find(row.document);
-    if (at == documents_.end()) {
-        auto orphan = linesWithoutHeader_.find(row.document);
-        if (orphan == linesWithoutHeader_.end())
-            orphan = linesWithoutHeader_.emplace(text(row.document), 0).first;
-        ++orphan->second;
-        return {};
-    }
+    if (at == documents_.end())
+        return;
     Document& document = at->second;
     ++document.lines;
     // Only the lines a document cashes count, as in its totals and its save.
-    if (!countsAsMarked(text(row.mark)))
-        return {&document, &at->first, false, std::nullopt};
+    if (!countsAsMarked(row.mark))
+        return;
     ++document.marked;
-    const std::optional<Cents> local = storedCents(row.localAmount);
     document.amount.add(storedCents(row.amount));
-    document.local.add(local);
+    document.local.add(storedCents(row.localAmount));
     checkAgainstNote(at->first, document, row);
-    return {&document, &at->first, true, local};
+}
+
+void DocumentBook::addLinesWithoutHeader(const LinesWithoutHeaderRow& row)
+{
+    linesWithoutHeader_[text(row.document)] += row.lines;
 }
 
 void DocumentBook::checkAgainstNote(const std::string& number, const Document& document, const LineRow& line)
@@ -69,7 +81,7 @@ void DocumentBook::checkAgainstNote(const std::string& number, const Document& d
         return;
     }
     const NoteRow& row = *line.listed;
-    if (row.account != document.accountId)
+    if (!row.ofDocumentsAccount)
         report_.add(FindingKind::LineNoteOfAnotherAccount, number,
                     on() + " was deposited to bank account " + text(row.account) + ", the document's is "
                         + document.accountId);
@@ -77,7 +89,7 @@ void DocumentBook::checkAgainstNote(const std::string& number, const Document& d
         report_.add(FindingKind::LineNoteOfWrongType, number,
                     on() + " is of type '" + text(row.type) + "', not a note in collection ('1')");
     // As the save asks: due on or before the document's date.
-    if (!row.advanceDate || *row.advanceDate > document.billDate)
+    if (!row.dueByDocumentsDate)
         report_.add(FindingKind::LineNoteDueAfterDocument, number,
                     on() + " is due " + (row.advanceDate ? text(*row.advanceDate) : "on no date")
                         + ", after the document's date " + document.billDate);

@@ -19,9 +19,9 @@ namespace nb::check {
 struct Document {
     std::string billDate;
     std::string accountId;
-    // The ledger account its voucher debits: the bank account's, or the one
-    // the header kept where the bank account is gone.
-    std::string bankLedgerAccount;
+    // The ledger account its voucher debits: the one the header kept, or,
+    // where it kept none, the bank account's, as the voucher builder takes it.
+    std::string ledgerAccount;
     std::optional<double> totalCount;
     std::optional<double> totalAmount;
     std::optional<double> totalLocal;
@@ -34,27 +34,25 @@ struct Document {
     std::vector<std::string> vouchers;
 };
 
-// The documents of the books, checked as their lines stream past: each
-// marked line against its note by the save's own rules, and each header's
-// totals against its marked lines, to the cent.
+// The documents of the books: each header's totals against its marked
+// lines, to the cent, and each marked line against its note by the save's
+// own rules. The engine vouches for the lines that agree; the others are
+// read one by one.
 class DocumentBook {
 public:
     explicit DocumentBook(CheckReport& report) : report_(report) {}
 
     void addBankAccount(const BankAccountRow& row);
-    // Every bank account first: a header takes its account's ledger account.
-    void addHeader(const HeaderRow& row);
-
-    // A stored line, counted into its document and checked against its note.
-    // Returns its document and, for a line the document cashes, its local
-    // amount; nothing for a line without a header.
-    struct CountedLine {
-        Document* document = nullptr;
-        const std::string* number = nullptr;
-        bool marked = false;
-        std::optional<Cents> local;
-    };
-    CountedLine addLine(const LineRow& row);
+    // Every bank account first: a header without a ledger account takes its
+    // account's.
+    void addDocument(const DocumentRow& row);
+    // The documents whose lines the engine could not vouch for.
+    const std::vector<std::string>& documentsToRead() const { return toRead_; }
+    // A line of one of those, counted into its document and checked against its note.
+    void addLine(const LineRow& row);
+    // How many lines the headers hold.
+    std::int64_t linesWithHeader() const { return linesWithHeader_; }
+    void addLinesWithoutHeader(const LinesWithoutHeaderRow& row);
 
     // Reports what the whole set of lines shows: headers whose totals or
     // count disagree, headers without lines, lines without a header.
@@ -72,6 +70,8 @@ private:
     CheckReport& report_;
     TextMap<std::string> bankLedgerAccounts_;
     TextMap<Document> documents_;
+    std::vector<std::string> toRead_;
+    std::int64_t linesWithHeader_ = 0;
     std::map<std::string, std::int64_t, std::less<>> linesWithoutHeader_;
 };
 
