@@ -51,9 +51,12 @@ std::string clearCents(const std::string& amount)
     return "(abs(" + value + ") < 1e13 and abs(" + value + " * 100 - round(" + value + " * 100, 0)) < 0.001)";
 }
 
+// The amount in whole cents, kept from overflowing; a sum of these counts
+// only where every amount summed is clear.
 std::string centsOf(const std::string& amount)
 {
-    return "iif(" + clearCents(amount) + ", round(coalesce(" + amount + ", 0) * 100, 0), 0)";
+    const std::string value = "coalesce(" + amount + ", 0)";
+    return "iif(abs(" + value + ") < 1e13, round(" + value + " * 100, 0), 0)";
 }
 
 // A sum of whole cents the engine made; nothing beyond what a double holds exactly.
@@ -126,28 +129,35 @@ void BooksSnapshot::documents(const std::function<void(const DocumentRow&)>& eac
     });
 }
 
-void BooksSnapshot::linesOf(std::string_view document, const std::function<void(const LineRow&)>& each)
+void BooksSnapshot::linesOf(const std::vector<std::string>& documents, const std::function<void(const LineRow&)>& each)
 {
     // The engine joins each line to its note and compares them, with its
     // own comparison: "c.CHK_TYPE = '1'" is the save's own test of a note
-    // in collection.
-    fetch(provider_,
-          "select s.MASTERBILLID, s.CHK_ID, s.CHECKED, s.AMOUNT, s.CURRAMT,\n"
-          "       c.ID, c.TRNACNT_ID, c.CHK_TYPE, iif(c.CHK_TYPE = '1', 1, 0),\n"
-          "       iif(coalesce(c.TRNACNT_ID, '') = coalesce(m.ACNT_ID, ''), 1, 0),\n"
-          "       iif(c.ADVDATE <= coalesce(m.BILL_DATE, ''), 1, 0), c.ADVDATE, c.AMOUNT, c.CURRAMT\n"
-          "  from NOTEBATCH_MASTER m\n"
-          "  join NOTEBATCH_SUB s on s.MASTERBILLID = m.MASTERBILLID\n"
-          "  left join CHKRCV c on c.ID = s.CHK_ID\n"
-          " where m.MASTERBILLID = :MASTERBILLID",
-          {{"MASTERBILLID", std::string(document)}}, [&](const FetchedRow& r) {
-              LineRow line{r.key(0), r.key(1), r.text(2), r.number(3), r.number(4), nullptr};
-              const NoteRow note{r.key(5),          r.key(6),      r.key(7),      r.flag(8), r.flag(9),
-                                 r.flag(10),        r.optionalKey(11), r.number(12), r.number(13)};
-              if (!r.isNull(5))
-                  line.listed = &note;
-              each(line);
-          });
+    // in collection. A few documents are read one by one; many, in one pass
+    // over every line, of which the caller takes theirs.
+    constexpr std::size_t kOneByOne = 200;
+    const std::string select =
+        "select s.MASTERBILLID, s.CHK_ID, s.CHECKED, s.AMOUNT, s.CURRAMT,\n"
+        "       c.ID, c.TRNACNT_ID, c.CHK_TYPE, iif(c.CHK_TYPE = '1', 1, 0),\n"
+        "       iif(coalesce(c.TRNACNT_ID, '') = coalesce(m.ACNT_ID, ''), 1, 0),\n"
+        "       iif(c.ADVDATE <= coalesce(m.BILL_DATE, ''), 1, 0), c.ADVDATE, c.AMOUNT, c.CURRAMT\n"
+        "  from NOTEBATCH_MASTER m\n"
+        "  join NOTEBATCH_SUB s on s.MASTERBILLID = m.MASTERBILLID\n"
+        "  left join CHKRCV c on c.ID = s.CHK_ID\n";
+    const auto line = [&](const FetchedRow& r) {
+        LineRow row{r.key(0), r.key(1), r.text(2), r.number(3), r.number(4), nullptr};
+        const NoteRow note{r.key(5),  r.key(6),          r.key(7),     r.flag(8),    r.flag(9),
+                           r.flag(10), r.optionalKey(11), r.number(12), r.number(13)};
+        if (!r.isNull(5))
+            row.listed = &note;
+        each(row);
+    };
+    if (documents.size() > kOneByOne) {
+        fetch(provider_, select, {}, line);
+        return;
+    }
+    for (const std::string& document : documents)
+        fetch(provider_, select + " where m.MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", document}}, line);
 }
 
 std::int64_t BooksSnapshot::lineCount()

@@ -127,8 +127,9 @@ public:
     // Every header with its lines counted and summed by the engine, which
     // leaves to the caller only the documents whose lines need a look.
     void documents(const std::function<void(const DocumentRow&)>& each);
-    // The lines of one document, each with its note.
-    void linesOf(std::string_view document, const std::function<void(const LineRow&)>& each);
+    // The lines of these documents, each with its note; where there are
+    // many, every line.
+    void linesOf(const std::vector<std::string>& documents, const std::function<void(const LineRow&)>& each);
     // How many lines are stored, with a header or without.
     std::int64_t lineCount();
     void linesWithoutHeader(const std::function<void(const LinesWithoutHeaderRow&)>& each);

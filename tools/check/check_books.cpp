@@ -42,8 +42,7 @@ CheckReport checkBooks(fb::Connection& connection)
     DocumentBook documents(report);
     snapshot.bankAccounts([&](const BankAccountRow& row) { documents.addBankAccount(row); });
     snapshot.documents([&](const DocumentRow& row) { documents.addDocument(row); });
-    for (const std::string& number : documents.documentsToRead())
-        snapshot.linesOf(number, [&](const LineRow& row) { documents.addLine(row); });
+    snapshot.linesOf(documents.documentsToRead(), [&](const LineRow& row) { documents.addLine(row); });
     if (snapshot.lineCount() != documents.linesWithHeader())
         snapshot.linesWithoutHeader([&](const LinesWithoutHeaderRow& row) { documents.addLinesWithoutHeader(row); });
     documents.finish();

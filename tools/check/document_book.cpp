@@ -44,7 +44,7 @@ void DocumentBook::addDocument(const DocumentRow& row)
         document.amount.add(row.amount);
         document.local.add(row.localAmount);
     } else {
-        // Counted again as its lines are read.
+        document.linesRead = true;
         toRead_.emplace_back(row.number);
     }
     documents_.emplace(text(row.number), std::move(document));
@@ -53,7 +53,7 @@ void DocumentBook::addDocument(const DocumentRow& row)
 void DocumentBook::addLine(const LineRow& row)
 {
     const auto at = documents_.find(row.document);
-    if (at == documents_.end())
+    if (at == documents_.end() || !at->second.linesRead)
         return;
     Document& document = at->second;
     ++document.lines;

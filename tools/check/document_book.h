@@ -32,6 +32,8 @@ struct Document {
     CentsSum local;
     // Numbers of its vouchers in ACC_MAIN.
     std::vector<std::string> vouchers;
+    // Whether its lines are counted and checked here rather than by the engine.
+    bool linesRead = false;
 };
 
 // The documents of the books: each header's totals against its marked
@@ -48,7 +50,8 @@ public:
     void addDocument(const DocumentRow& row);
     // The documents whose lines the engine could not vouch for.
     const std::vector<std::string>& documentsToRead() const { return toRead_; }
-    // A line of one of those, counted into its document and checked against its note.
+    // A line, counted into its document and checked against its note when
+    // the document is one of those; any other is passed over.
     void addLine(const LineRow& row);
     // How many lines the headers hold.
     std::int64_t linesWithHeader() const { return linesWithHeader_; }
