@@ -36,17 +36,11 @@ CheckReport checkBooks(fb::Connection& connection)
     report.database = connection.definition()->database;
     BooksSnapshot snapshot(connection);
 
-    // The headers and the vouchers are held. The engine counts and sums the
-    // lines, by far the most rows, beside their notes; only the lines of a
-    // document it cannot vouch for, and those a voucher credits, are fetched.
+    // The headers and the vouchers are held; the lines, by far the most
+    // rows, stream past them once beside their notes.
     DocumentBook documents(report);
     snapshot.bankAccounts([&](const BankAccountRow& row) { documents.addBankAccount(row); });
-    snapshot.documents([&](const DocumentRow& row) { documents.addDocument(row); });
-    snapshot.linesOf(documents.documentsToRead(), [&](const LineRow& row) { documents.addLine(row); });
-    if (snapshot.lineCount() != documents.linesWithHeader())
-        snapshot.linesWithoutHeader([&](const LinesWithoutHeaderRow& row) { documents.addLinesWithoutHeader(row); });
-    documents.finish();
-
+    snapshot.headers([&](const HeaderRow& row) { documents.addHeader(row); });
     VoucherBook vouchers(report, documents);
     snapshot.voucherLines([&](const VoucherLineRow& row) { vouchers.addLine(row); });
     vouchers.linkDocuments();
@@ -57,7 +51,12 @@ CheckReport checkBooks(fb::Connection& connection)
                       std::string("this database has no table ") + kVoucherDueTable
                           + " (made by an earlier version): documents owing a voucher were not checked");
     snapshot.voucherHeaders([&](const VoucherHeaderRow& row) { vouchers.addHeader(row); });
-    snapshot.vouchedNotes([&](const VouchedNoteRow& row) { vouchers.matchNote(row); });
+    snapshot.lines([&](const LineRow& row) {
+        const DocumentBook::CountedLine line = documents.addLine(row);
+        if (line.marked && line.local && !line.document->vouchers.empty())
+            vouchers.matchNote(*line.number, *line.document, row.note, *line.local);
+    });
+    documents.finish();
     vouchers.finish();
 
     checkNotesOnSeveralDocuments(snapshot, report);

@@ -2,6 +2,8 @@
 
 #include "notebatch/marking.h"
 
+#include <algorithm>
+
 namespace nb::check {
 
 namespace {
@@ -16,6 +18,19 @@ std::string quantity(std::optional<double> count)
     return count ? formatFloat(*count) : std::string("(none)");
 }
 
+// Whether `a` comes after `b` as the engine orders texts: the shorter as
+// if padded with blanks.
+bool laterThan(std::string_view a, std::string_view b)
+{
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const unsigned char x = i < a.size() ? a[i] : ' ';
+        const unsigned char y = i < b.size() ? b[i] : ' ';
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
 } // namespace
 
 void DocumentBook::addBankAccount(const BankAccountRow& row)
@@ -23,7 +38,7 @@ void DocumentBook::addBankAccount(const BankAccountRow& row)
     bankLedgerAccounts_.emplace(text(row.id), text(row.ledgerAccount));
 }
 
-void DocumentBook::addDocument(const DocumentRow& row)
+void DocumentBook::addHeader(const HeaderRow& row)
 {
     Document document;
     document.billDate = row.billDate;
@@ -37,38 +52,30 @@ void DocumentBook::addDocument(const DocumentRow& row)
     document.totalCount = row.totalCount;
     document.totalAmount = row.totalAmount;
     document.totalLocal = row.totalLocal;
-    linesWithHeader_ += row.lines;
-    if (row.amount && row.localAmount) {
-        document.lines = row.lines;
-        document.marked = row.marked;
-        document.amount.add(row.amount);
-        document.local.add(row.localAmount);
-    } else {
-        document.linesRead = true;
-        toRead_.emplace_back(row.number);
-    }
     documents_.emplace(text(row.number), std::move(document));
 }
 
-void DocumentBook::addLine(const LineRow& row)
+DocumentBook::CountedLine DocumentBook::addLine(const LineRow& row)
 {
     const auto at = documents_.find(row.document);
-    if (at == documents_.end() || !at->second.linesRead)
-        return;
+    if (at == documents_.end()) {
+        auto orphan = linesWithoutHeader_.find(row.document);
+        if (orphan == linesWithoutHeader_.end())
+            orphan = linesWithoutHeader_.emplace(text(row.document), 0).first;
+        ++orphan->second;
+        return {};
+    }
     Document& document = at->second;
     ++document.lines;
     // Only the lines a document cashes count, as in its totals and its save.
     if (!countsAsMarked(row.mark))
-        return;
+        return {&document, &at->first, false, std::nullopt};
     ++document.marked;
+    const std::optional<Cents> local = storedCents(row.localAmount);
     document.amount.add(storedCents(row.amount));
-    document.local.add(storedCents(row.localAmount));
+    document.local.add(local);
     checkAgainstNote(at->first, document, row);
-}
-
-void DocumentBook::addLinesWithoutHeader(const LinesWithoutHeaderRow& row)
-{
-    linesWithoutHeader_[text(row.document)] += row.lines;
+    return {&document, &at->first, true, local};
 }
 
 void DocumentBook::checkAgainstNote(const std::string& number, const Document& document, const LineRow& line)
@@ -81,7 +88,7 @@ void DocumentBook::checkAgainstNote(const std::string& number, const Document& d
         return;
     }
     const NoteRow& row = *line.listed;
-    if (!row.ofDocumentsAccount)
+    if (row.account != document.accountId)
         report_.add(FindingKind::LineNoteOfAnotherAccount, number,
                     on() + " was deposited to bank account " + text(row.account) + ", the document's is "
                         + document.accountId);
@@ -89,7 +96,7 @@ void DocumentBook::checkAgainstNote(const std::string& number, const Document& d
         report_.add(FindingKind::LineNoteOfWrongType, number,
                     on() + " is of type '" + text(row.type) + "', not a note in collection ('1')");
     // As the save asks: due on or before the document's date.
-    if (!row.dueByDocumentsDate)
+    if (!row.advanceDate || laterThan(*row.advanceDate, document.billDate))
         report_.add(FindingKind::LineNoteDueAfterDocument, number,
                     on() + " is due " + (row.advanceDate ? text(*row.advanceDate) : "on no date")
                         + ", after the document's date " + document.billDate);

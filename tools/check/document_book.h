@@ -32,14 +32,11 @@ struct Document {
     CentsSum local;
     // Numbers of its vouchers in ACC_MAIN.
     std::vector<std::string> vouchers;
-    // Whether its lines are counted and checked here rather than by the engine.
-    bool linesRead = false;
 };
 
-// The documents of the books: each header's totals against its marked
-// lines, to the cent, and each marked line against its note by the save's
-// own rules. The engine vouches for the lines that agree; the others are
-// read one by one.
+// The documents of the books, checked as their lines stream past: each
+// marked line against its note by the save's own rules, and each header's
+// totals against its marked lines, to the cent.
 class DocumentBook {
 public:
     explicit DocumentBook(CheckReport& report) : report_(report) {}
@@ -47,15 +44,18 @@ public:
     void addBankAccount(const BankAccountRow& row);
     // Every bank account first: a header without a ledger account takes its
     // account's.
-    void addDocument(const DocumentRow& row);
-    // The documents whose lines the engine could not vouch for.
-    const std::vector<std::string>& documentsToRead() const { return toRead_; }
-    // A line, counted into its document and checked against its note when
-    // the document is one of those; any other is passed over.
-    void addLine(const LineRow& row);
-    // How many lines the headers hold.
-    std::int64_t linesWithHeader() const { return linesWithHeader_; }
-    void addLinesWithoutHeader(const LinesWithoutHeaderRow& row);
+    void addHeader(const HeaderRow& row);
+
+    // A stored line, counted into its document and checked against its note.
+    // Returns its document and, for a line the document cashes, its local
+    // amount; nothing for a line without a header.
+    struct CountedLine {
+        Document* document = nullptr;
+        const std::string* number = nullptr;
+        bool marked = false;
+        std::optional<Cents> local;
+    };
+    CountedLine addLine(const LineRow& row);
 
     // Reports what the whole set of lines shows: headers whose totals or
     // count disagree, headers without lines, lines without a header.
@@ -73,8 +73,6 @@ private:
     CheckReport& report_;
     TextMap<std::string> bankLedgerAccounts_;
     TextMap<Document> documents_;
-    std::vector<std::string> toRead_;
-    std::int64_t linesWithHeader_ = 0;
     std::map<std::string, std::int64_t, std::less<>> linesWithoutHeader_;
 };
 

@@ -130,17 +130,11 @@ void VoucherBook::addHeader(const VoucherHeaderRow& row)
                         + moneyText(voucher.credits.value()));
 }
 
-void VoucherBook::matchNote(const VouchedNoteRow& row)
+void VoucherBook::matchNote(const std::string& documentNo, const Document& document, std::string_view note,
+                            Cents local)
 {
-    const Document* document = documents_.find(row.document);
-    const std::optional<Cents> stored = storedCents(row.localAmount);
-    if (!document || !stored)
-        return;
-    const Cents local = *stored;
-    const std::string_view note = row.note;
-    const std::string documentNo = text(row.document);
     const std::string_view key = note.substr(0, note.find(' '));
-    for (const std::string& number : document->vouchers) {
+    for (const std::string& number : document.vouchers) {
         Voucher& voucher = vouchers_.at(number);
         const auto [first, last] =
             std::equal_range(voucher.creditLines.begin(), voucher.creditLines.end(), key, ByNote());

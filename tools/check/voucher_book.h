@@ -30,9 +30,9 @@ public:
     // every one before the ACC_MAST rows.
     void addDue(const VoucherDueRow& row);
     void addHeader(const VoucherHeaderRow& row);
-    // A note its document cashes, looked for among the credits of each of
-    // the document's vouchers.
-    void matchNote(const VouchedNoteRow& row);
+    // A note `document` cashes with `local`, looked for among the credits of
+    // each of its vouchers.
+    void matchNote(const std::string& documentNo, const Document& document, std::string_view note, Cents local);
     // Reports what is left: unbalanced vouchers, credits no note matched,
     // debits of another ledger account, vouchers dated otherwise than their
     // document or whose document is gone, documents owing a voucher.
