@@ -3,6 +3,7 @@
 #include "printpick/print_layout.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -78,8 +79,10 @@ void PrintPickWindow::saveAsPdf()
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (!writePdf(*layout_, path))
-        QMessageBox::critical(this, windowTitle(), QStringLiteral("無法寫入檔案 ") + path);
+    if (const std::error_code error = writePdf(*layout_, QFile::encodeName(path).toStdString()))
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("無法寫入檔案 ") + path + QStringLiteral("：")
+                                  + QString::fromLocal8Bit(error.message().c_str()));
 }
 
 } // namespace nb::printpick
