@@ -43,7 +43,9 @@ void BaseDataForm::FormShow()
 void BaseDataForm::Timer1Timer()
 {
     Timer1.setEnabled(false);
-    ui_.showMessage("權限不足");
+    // A rights file that could not be read has been reported already.
+    if (rights.loaded())
+        ui_.showMessage("權限不足");
     ui_.minimize();
     ui_.requestClose();
 }

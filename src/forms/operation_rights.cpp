@@ -51,8 +51,9 @@ void OperationRights::load(const std::string& path)
 
 int OperationRights::CheckRight(std::string_view formName, std::string_view column) const
 {
-    if (!CDS_Power.active())
-        throw DataError(CDS_Power.name() + ": Cannot perform this operation on a closed dataset");
+    // Every right is refused; why was said when the file could not be read.
+    if (!loaded())
+        return 0;
     const Field& nameField = CDS_Power.fieldByName("Form_name");
     for (std::size_t row = 0; row < CDS_Power.recordCount(); ++row) {
         if (CDS_Power.textAt(row, nameField.index()) != formName)

@@ -78,7 +78,15 @@ void WorkstationSettings::applyAccountingLink(CheckControl& box, const UserConte
 
 void WorkstationSettings::rememberAccountingLink(const CheckControl& box) const
 {
-    IniFile(hostDir_ + "Bill.ini").writeBool(formName_, kAccCheckKey, box.checked());
+    IniFile bill(hostDir_ + "Bill.ini");
+    // A value refused when the window opened stays as it is for whoever
+    // mends it, rather than being overwritten with the box's state.
+    try {
+        bill.readBool(formName_, kAccCheckKey, false);
+    } catch (const IniValueError&) {
+        return;
+    }
+    bill.writeBool(formName_, kAccCheckKey, box.checked());
 }
 
 void WorkstationSettings::refuseUnstorableSettings(const UserContext& context, OperationRights& rights,

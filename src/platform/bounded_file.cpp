@@ -13,7 +13,13 @@ namespace {
 
 [[noreturn]] void throwReadError(const std::string& path, const std::string& why)
 {
-    throw FileReadError("Cannot read \"" + path + "\": " + why);
+    throw FileReadError("無法讀取檔案 \"" + path + "\"：" + why);
+}
+
+std::string sizeText(std::size_t bytes)
+{
+    constexpr std::size_t kMiB = 1024 * 1024;
+    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " 位元組";
 }
 
 class FileDescriptor {
@@ -44,8 +50,8 @@ std::optional<std::string> readBoundedFile(const std::string& path, std::size_t 
     if (::fstat(fd, &info) != 0)
         throwReadError(path, std::strerror(errno));
     if (!S_ISREG(info.st_mode))
-        throwReadError(path, "it is not a regular file");
-    const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+        throwReadError(path, "它不是一般檔案（而是資料夾、裝置或管線等）");
+    const std::string tooLarge = "檔案大於 " + sizeText(maxBytes) + " 的上限，不予讀取";
     if (static_cast<std::size_t>(info.st_size) > maxBytes)
         throwReadError(path, tooLarge);
 

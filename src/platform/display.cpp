@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <string_view>
 
 namespace nb {
 
@@ -13,6 +14,23 @@ bool displayAvailable()
             return true;
     }
     return false;
+}
+
+bool personCanAnswer()
+{
+    if (!displayAvailable())
+        return false;
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (!chosen || !*chosen)
+        return true;
+    // "name:options", or several names separated by ';' of which Qt takes
+    // the first it can load: the first decides.
+    std::string_view platform(chosen);
+    platform = platform.substr(0, platform.find_first_of(";:"));
+    for (const std::string_view unseen : {"offscreen", "minimal", "minimalegl"})
+        if (platform == unseen)
+            return false;
+    return true;
 }
 
 } // namespace nb

@@ -38,7 +38,7 @@ bool folderRefused(const std::error_code& error)
 std::error_code writeInPlace(const std::filesystem::path& target, std::string_view content)
 {
     // Non-blocking so that a FIFO put in the file's place cannot hold us.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return lastError();
     struct stat info {};
@@ -58,6 +58,7 @@ std::error_code writeInPlace(const std::filesystem::path& target, std::string_vi
 
 std::error_code writeBesideAndRename(const std::filesystem::path& target, std::string_view content)
 {
+    // A link's file lends its permissions: what it keeps from others stays so.
     struct stat existing {};
     const bool existed = ::stat(target.c_str(), &existing) == 0;
 
@@ -86,16 +87,7 @@ std::error_code writeBesideAndRename(const std::filesystem::path& target, std::s
 
 std::error_code rewriteFile(const std::string& path, std::string_view content)
 {
-    // Renaming over a symbolic link would replace the link, not its file.
-    std::filesystem::path target = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        std::error_code ec;
-        target = std::filesystem::weakly_canonical(target, ec);
-        if (ec)
-            return ec;
-    }
-
+    const std::filesystem::path target = path;
     const std::error_code replaced = writeBesideAndRename(target, content);
     if (!folderRefused(replaced))
         return replaced;

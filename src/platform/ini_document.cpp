@@ -1,5 +1,7 @@
 #include "platform/ini_document.h"
 
+#include "platform/shown_value.h"
+
 #include <charconv>
 #include <climits>
 #include <optional>
@@ -7,6 +9,9 @@
 namespace nb {
 
 namespace {
+
+// A whole number too large for an int, by its magnitude.
+struct OutOfRange {};
 
 std::optional<int> parseProfileInteger(std::string_view text)
 {
@@ -23,16 +28,12 @@ std::optional<int> parseProfileInteger(std::string_view text)
     unsigned long long magnitude = 0;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, magnitude, base);
-    if (text.empty() || ec != std::errc() || ptr != end)
+    if (text.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
         return std::nullopt;
-    if (negative) {
-        if (magnitude > static_cast<unsigned long long>(INT_MAX) + 1)
-            return std::nullopt;
-        return static_cast<int>(-static_cast<long long>(magnitude));
-    }
-    if (magnitude > static_cast<unsigned long long>(INT_MAX))
-        return std::nullopt;
-    return static_cast<int>(magnitude);
+    const unsigned long long limit = static_cast<unsigned long long>(INT_MAX) + (negative ? 1 : 0);
+    if (ec == std::errc::result_out_of_range || magnitude > limit)
+        throw OutOfRange{};
+    return negative ? static_cast<int>(-static_cast<long long>(magnitude)) : static_cast<int>(magnitude);
 }
 
 } // namespace
@@ -66,7 +67,14 @@ std::string IniDocument::readString(std::string_view section, std::string_view k
 
 int IniDocument::readInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
-    return parseProfileInteger(readString(section, key)).value_or(defaultValue);
+    const std::string value = readString(section, key);
+    try {
+        return parseProfileInteger(value).value_or(defaultValue);
+    } catch (const OutOfRange&) {
+        throw IniValueError("「" + m_name + "」[" + std::string(section) + "] " + std::string(key) + "=" + shownValue(value)
+                            + " 超出整數範圍（" + std::to_string(INT_MIN) + " 至 " + std::to_string(INT_MAX)
+                            + "），這個設定無法使用；請更正這個值。");
+    }
 }
 
 bool IniDocument::readBool(std::string_view section, std::string_view key, bool defaultValue) const

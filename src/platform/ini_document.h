@@ -16,6 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A whole number in the file beyond what a setting can hold; the message
+// names the file, the section and the key.
+class IniValueError : public IniFileError {
+public:
+    using IniFileError::IniFileError;
+};
+
 // Longest value handed back by a read, in characters.
 inline constexpr std::size_t MaxIniValueLength = 2047;
 
@@ -37,7 +44,9 @@ public:
     // The text after '=', blanks around it trimmed, cut to MaxIniValueLength.
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue = {}) const;
     // Decimal, or hexadecimal after "0x"/"0X", with an optional sign;
-    // anything else (or a value out of range) gives the default.
+    // anything else gives the default. A whole number beyond the range of
+    // int raises IniValueError: read as the default, 4294967297 would turn
+    // a setting off without a word.
     int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
     bool sectionExists(std::string_view section) const;

@@ -1,5 +1,6 @@
 #include "statement/csv_records.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nb::statement {
@@ -12,18 +13,30 @@ void CsvRecords::endOfLine()
     ++lineNo_;
 }
 
+void CsvRecords::checkLength(std::size_t recordStart) const
+{
+    if (pos_ - recordStart > kMaxCsvRecordBytes)
+        throw std::runtime_error("這一筆資料超過 " + std::to_string(kMaxCsvRecordBytes / (1024 * 1024))
+                                 + " MiB，不是銀行入帳檔的資料列");
+}
+
 bool CsvRecords::next(std::vector<std::string>& fields)
 {
     fields.clear();
     if (pos_ >= text_.size())
         return false;
     recordLine_ = lineNo_;
+    const std::size_t recordStart = pos_;
     std::string field;
     for (;;) {
         field.clear();
+        if (fields.size() == kMaxCsvFields)
+            throw std::runtime_error("這一筆資料超過 " + std::to_string(kMaxCsvFields)
+                                     + " 個欄位，不是銀行入帳檔的資料列");
         if (pos_ < text_.size() && text_[pos_] == '"') {
             ++pos_;
             for (;;) {
+                checkLength(recordStart);
                 if (pos_ >= text_.size())
                     throw std::runtime_error("引號未結束");
                 const char c = text_[pos_];
@@ -51,8 +64,10 @@ bool CsvRecords::next(std::vector<std::string>& fields)
                 throw std::runtime_error("引號之後有多餘的文字");
         } else {
             const std::size_t start = pos_;
-            while (pos_ < text_.size() && text_[pos_] != separator_ && text_[pos_] != '\r' && text_[pos_] != '\n')
+            const std::size_t end = std::min(text_.size(), recordStart + kMaxCsvRecordBytes + 1);
+            while (pos_ < end && text_[pos_] != separator_ && text_[pos_] != '\r' && text_[pos_] != '\n')
                 ++pos_;
+            checkLength(recordStart);
             field.assign(text_.substr(start, pos_ - start));
         }
         fields.push_back(field);

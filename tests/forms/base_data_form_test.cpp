@@ -1,4 +1,5 @@
 #include "forms/base_data_form.h"
+#include "forms/handler_guard.h"
 
 #include "common/scripted_ui.h"
 #include "data/dataset/dataset.h"
@@ -233,6 +234,22 @@ TEST_F(BaseDataFormTest, GrantedBrowseRightLeavesTheTimerOff)
     open(2);
     form.FormShow();
     EXPECT_FALSE(form.Timer1.enabled());
+}
+
+} // namespace
+
+namespace {
+
+// What ends a handler reaches the clerk in the clerk's words: running out
+// of memory as "記憶體不足", never as the exception's name.
+TEST(HandlerGuardTest, EachEndReachesTheClerkAsItShould)
+{
+    ScriptedUi ui;
+    EXPECT_TRUE(runGuarded(ui, [] {}));
+    EXPECT_FALSE(runGuarded(ui, [] { throw SilentAbort(); }));
+    EXPECT_FALSE(runGuarded(ui, [] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(runGuarded(ui, [] { throw std::runtime_error("銀行入帳檔：壞了"); }));
+    EXPECT_EQ(ui.log, (std::vector<std::string>{std::string("error: ") + kOutOfMemoryText, "error: 銀行入帳檔：壞了"}));
 }
 
 } // namespace

@@ -104,7 +104,8 @@ TEST(OperationRights, MissingColumnOfAnExistingRowNamesTheColumn)
     }
 }
 
-TEST(OperationRights, MissingFileNamesItAndLeavesTheRightsClosed)
+// The load says why once; after it every right is refused without a word.
+TEST(OperationRights, MissingFileNamesItAndRefusesEveryRight)
 {
     RightsFolder folder;
     OperationRights rights;
@@ -114,12 +115,9 @@ TEST(OperationRights, MissingFileNamesItAndLeavesTheRightsClosed)
     } catch (const DataPacketError& e) {
         EXPECT_NE(std::string(e.what()).find("Power.dat"), std::string::npos);
     }
-    try {
-        rights.CheckRight("FormNoteBatch", "S_BROWSE");
-        FAIL() << "expected an error";
-    } catch (const DataError& e) {
-        EXPECT_STREQ(e.what(), "CDS_Power: Cannot perform this operation on a closed dataset");
-    }
+    EXPECT_FALSE(rights.loaded());
+    EXPECT_EQ(rights.CheckRight("FormNoteBatch", "S_BROWSE"), 0);
+    EXPECT_EQ(rights.CheckRight("FormNoteBatch", "S_POST"), 0);
 }
 
 } // namespace

@@ -187,8 +187,10 @@ TEST_F(NoteBatchFormTest, AMissingRightsFileSkipsRegistryAndSettings)
     EXPECT_ANY_THROW(form->FormCreate());
     EXPECT_EQ(ws.scalar("select count(*) from SYS_FORMDATA"), "0");
     EXPECT_EQ(ws.user.CurrentUserId, "");
-    EXPECT_THROW(form->FormShow(), DataError) << "the browse check fails on the closed rights";
-    EXPECT_FALSE(form->Timer1.enabled());
+    // Every right is refused, the browse right too: the window closes
+    // without a second message on top of the one about the file.
+    EXPECT_NO_THROW(form->FormShow());
+    EXPECT_TRUE(form->Timer1.enabled());
 }
 
 TEST_F(NoteBatchFormTest, AMissingImageLeavesTheWorkstationUnread)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -115,8 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"Word", "yes", 42}, IntegerCase{"Empty", "", 42},
                       IntegerCase{"Fraction", "1.5", 42}, IntegerCase{"TrailingText", "12abc", 42},
                       IntegerCase{"BarePrefix", "0x", 42}, IntegerCase{"DoubleSign", "--1", 42},
-                      IntegerCase{"TooLarge", "2147483648", 42}),
+                      IntegerCase{"MinInt", "-2147483648", INT_MIN}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A whole number beyond an int's range would read as the default, turning a
+// setting off without a word: it is refused, naming the file and the key.
+TEST_F(IniFileTest, AWholeNumberBeyondItsRangeIsRefusedNamingFileAndKey)
+{
+    for (const char* value : {"4294967297", "2147483648", "-2147483649", "0x100000000", "99999999999999999999999"}) {
+        writeFile(path, std::string("[FormNoteBatch]\nacc_check=") + value + "\n");
+        try {
+            ini.readBool("FormNoteBatch", "acc_check", false);
+            ADD_FAILURE() << value << " was read";
+        } catch (const IniValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("acc_check=" + std::string(value)), std::string::npos) << e.what();
+        }
+    }
+}
 
 struct WriteCase {
     const char* name;
@@ -179,13 +196,19 @@ TEST_F(IniFileTest, WriteCreatesTheFileAndLeavesNoTemporaryBehind)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST_F(IniFileTest, WriteThroughSymlinkKeepsTheLink)
+// A link planted at the name cannot make a write change another file: the
+// link is replaced, its target left as it was.
+TEST_F(IniFileTest, APlantedLinkIsReplacedItsTargetUntouched)
 {
-    writeFile(dir.file("real.ini"), "[s]\nk=1\n");
-    std::filesystem::create_symlink(dir.file("real.ini"), path);
+    writeFile(dir.file("other.ini"), "[s]\nk=1\n");
+    ::chmod(dir.file("other.ini").c_str(), 0600);
+    std::filesystem::create_symlink(dir.file("other.ini"), path);
     ini.writeString("s", "k", "2");
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(readFile(dir.file("real.ini")), "[s]\nk=2\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(readFile(path), "[s]\nk=2\n");
+    EXPECT_EQ(readFile(dir.file("other.ini")), "[s]\nk=1\n");
+    // What the target kept from others, the new file keeps too.
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(IniFileTest, FailedWriteNamesTheFile)

@@ -66,6 +66,43 @@ class StartedByTheWindow {
     ScopedEnvironment mark{nb::kStartedByWindowVariable, "1"};
 };
 
+// The clerk of these tests is this process, which answers on the offscreen
+// platform: the programs' notice, shown here whatever the platform.
+nb::ClerkNotice shownHere(const std::string& title)
+{
+    return [title](const std::string& text) { nb::showClerkMessage(title, text); };
+}
+
+struct PlatformCase {
+    const char* name;
+    std::optional<std::string> platform;
+    std::optional<std::string> display;
+    bool looking;
+};
+
+class PlatformTest : public testing::TestWithParam<PlatformCase> {};
+
+// A window on a platform nobody sees would wait for ever for its OK.
+TEST_P(PlatformTest, AMessageWindowOpensOnlyWhereAPersonCanAnswerIt)
+{
+    StartedByTheWindow started;
+    ScopedEnvironment platform("QT_QPA_PLATFORM", GetParam().platform);
+    ScopedEnvironment x11("DISPLAY", GetParam().display);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    EXPECT_EQ(nb::clerkIsLooking(), GetParam().looking);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, PlatformTest,
+    testing::Values(PlatformCase{"Offscreen", "offscreen", ":0", false},
+                    PlatformCase{"OffscreenWithOptions", "offscreen:fontengine=freetype", ":0", false},
+                    PlatformCase{"Minimal", "minimal", std::nullopt, false},
+                    PlatformCase{"MinimalFirstOfSeveral", "minimal;xcb", ":0", false},
+                    PlatformCase{"X11", "xcb", ":0", true},
+                    PlatformCase{"DisplayAlone", std::nullopt, ":0", true},
+                    PlatformCase{"Nothing", std::nullopt, std::nullopt, false}),
+    [](const testing::TestParamInfo<PlatformCase>& info) { return std::string(info.param.name); });
+
 TEST(ClerkMessageTest, ARunWithoutADisplayShowsNothing)
 {
     StartedByTheWindow started;
@@ -95,16 +132,21 @@ struct ScriptRunCase {
     std::vector<std::string> args;
     int exitCode;
     const char* says;
+    bool startedByWindow = false;
 };
 
 class ScriptRunTest : public testing::TestWithParam<ScriptRunCase> {};
 
+// Run from a script, or started by the window where nobody sees a window
+// (here the offscreen platform): the program ends, within seconds, with its
+// code and its reason on the error stream, and waits for nobody.
 TEST_P(ScriptRunTest, ARefusalEndsWithItsCodeAndItsReasonOnTheErrorStream)
 {
     SiblingDatabase db;
     const nb::test::TempDir lockFolder;
     ScopedEnvironment ownLocks("XDG_RUNTIME_DIR", lockFolder.path().string());
-    ScopedEnvironment notStarted(nb::kStartedByWindowVariable, std::nullopt);
+    ScopedEnvironment started(nb::kStartedByWindowVariable,
+                              GetParam().startedByWindow ? std::optional<std::string>("1") : std::nullopt);
     ASSERT_TRUE(std::getenv("QT_QPA_PLATFORM")) << "the display is what this test is about";
     const nb::test::ProgramRun run = nb::test::runProgram(GetParam().program, GetParam().args, 10000);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
@@ -115,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, ScriptRunTest,
     testing::Values(ScriptRunCase{"VoucherBuilder", NB_NOTEBATCHTOACC, {"209901010001", "T"}, 2, "does not exist"},
                     ScriptRunCase{"PrintProgram", NB_PRINTPICK, {"FormNoteBatch", "209901010001"}, 2,
-                                  "does not exist"}),
+                                  "does not exist"},
+                    ScriptRunCase{"VoucherBuilderStartedByTheWindowOffscreen", NB_NOTEBATCHTOACC,
+                                  {"209901010001", "T"}, 2, "does not exist", true},
+                    ScriptRunCase{"PrintProgramStartedByTheWindowOffscreen", NB_PRINTPICK,
+                                  {"FormNoteBatch", "209901010001"}, 2, "does not exist", true}),
     [](const testing::TestParamInfo<ScriptRunCase>& info) { return std::string(info.param.name); });
 
 // --- The voucher builder ---
@@ -142,7 +188,7 @@ TEST_P(TransferClerkTest, TellsTheClerkWhyInChinese)
     ClerkAtTheScreen clerk;
     std::ostringstream out, err;
     const int code = nb::voucher::runTransferCommand(GetParam().args, db.folder(), out, err,
-                                                     nb::clerkMessageWindow(nb::voucher::kTransferTitle));
+                                                     shownHere(nb::voucher::kTransferTitle));
     if (*GetParam().clerkSees == '\0') {
         EXPECT_EQ(code, 0) << err.str();
         EXPECT_TRUE(clerk.seen.empty());
@@ -199,7 +245,9 @@ TEST_P(PrintPickClerkTest, TellsTheClerkWhyItPrintsNothing)
 
     StartedByTheWindow started;
     ClerkAtTheScreen clerk;
-    EXPECT_EQ(nb::printpick::runPrintPick(static_cast<int>(args.size()), argv.data()), GetParam().exitCode);
+    EXPECT_EQ(nb::printpick::runPrintPick(static_cast<int>(args.size()), argv.data(), nullptr,
+                                          shownHere(nb::printpick::kPrintPickTitle)),
+              GetParam().exitCode);
     ASSERT_EQ(clerk.seen.size(), 1u);
     EXPECT_EQ(clerk.seen[0].substr(0, std::string(GetParam().clerkSees).size()), GetParam().clerkSees);
 }

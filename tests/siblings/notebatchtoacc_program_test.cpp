@@ -4,6 +4,7 @@
 #include "platform/window_start.h"
 #include "siblings/program_run.h"
 #include "siblings/sibling_database.h"
+#include "support/child_process.h"
 #include "support/scoped_environment.h"
 
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 using nb::test::ProgramRun;
 using nb::test::runProgram;
@@ -93,12 +95,24 @@ TEST(NoteBatchToAccProgramTest, ADatabaseItCannotReachEndsWithCodeThree)
     EXPECT_NE(run.err.find("database error"), std::string::npos) << run.err;
 }
 
+// On a display a person sees, here a virtual X server; on the offscreen
+// platform the same start ends at once (clerk_message_test).
 TEST(NoteBatchToAccProgramTest, StartedByTheWindowARefusalWaitsInAWindowForTheClerk)
 {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "no virtual X server (package xvfb) to show the window on";
+    const std::string display = ":" + std::to_string(200 + ::getpid() % 700);
+    nb::test::ChildProcess screen({"/usr/bin/Xvfb", display, "-nolisten", "tcp"});
+    ASSERT_TRUE(nb::test::waitUntil(
+        [&] { return ::access(("/tmp/.X11-unix/X" + display.substr(1)).c_str(), F_OK) == 0; },
+        std::chrono::seconds(20)))
+        << "the virtual X server did not start";
     SiblingDatabase db;
     QProcess builder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(nb::kStartedByWindowVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
     builder.setProcessEnvironment(environment);
     builder.setReadChannel(QProcess::StandardError);
     builder.start(QString::fromStdString(kProgram), {QStringLiteral("209901010001"), QStringLiteral("T")});

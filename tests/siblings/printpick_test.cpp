@@ -212,6 +212,20 @@ TEST_F(PrintPickProgramTest, WritesThePdfUnderANameThatIsNotUtf8)
         EXPECT_TRUE(entry.path().extension() != ".pdf" || entry.path() == path) << "also wrote " << entry.path();
 }
 
+// A link planted at the PDF's name is replaced by the PDF; the file it
+// pointed at stays as it was.
+TEST_F(PrintPickProgramTest, APlantedLinkAtThePdfsNameLeavesItsTargetUntouched)
+{
+    const std::string target = folder.file("precious.txt");
+    nb::test::writeFile(target, "keep me");
+    std::filesystem::create_symlink(target, pdfPath());
+    const ProgramRun run = runProgram(kProgram, {"FormNoteBatch", kDocument, "--pdf", pdfPath()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nb::test::readFile(target), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(pdfPath()));
+    EXPECT_TRUE(nb::test::readFile(pdfPath()).starts_with("%PDF-"));
+}
+
 TEST_F(PrintPickProgramTest, RefusesToStartWhileAnotherHoldsThePrintLock)
 {
     {

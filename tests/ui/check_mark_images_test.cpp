@@ -34,7 +34,7 @@ TEST_P(HostileCheckMarkTest, IsRefusedNamingTheFile)
     const std::string path = dir.file("Bitmap1.bmp");
     test::makeHostile(path, GetParam(), 1024 * 1024);
     const test::FifoWatchdog watchdog(path);
-    expectRefused(path, GetParam() == Hostile::Oversized ? "larger than" : "not a regular file");
+    expectRefused(path, GetParam() == Hostile::Oversized ? "的上限" : "不是一般檔案");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileCheckMarkTest,

@@ -1,11 +1,15 @@
 // The clerk's window on a database whose disk fills up: a real small
-// filesystem, filled to the last byte, then freed again.
+// filesystem, filled to the last byte, then freed again. The database's
+// lock folder is on it too, beside the database, as the programs choose it.
 #include "cashing_window_test.h"
 
 #include "data/dataset/data_source.h"
 #include "notebatch/marking.h"
 #include "notebatchtoacc/transfer_command.h"
+#include "siblings/program_run.h"
+#include "support/scoped_environment.h"
 #include "support/small_disk.h"
+#include "support/test_engine.h"
 
 #include <QToolButton>
 
@@ -21,9 +25,13 @@ namespace {
 constexpr int kNotes = 10000;
 constexpr const char* kStored = "202404300001";
 
-// Mounted before the workstation makes its database there.
+// Mounted before the workstation makes its database there. The engine
+// reads its lock folder once per process, and each test runs in a process
+// of its own: the folder is the programs' own, beside the database.
 struct SmallDiskFirst {
     test::SmallDisk disk{40};
+    const bool engineChosen = (test::useClassicTestEngine(), true);
+    const test::ScopedEnvironment lockFolderBesideTheDatabase{"FIREBIRD_LOCK", std::nullopt};
 };
 
 // The digits 0 to 9 as rows of a column X, for statements that make rows
@@ -93,14 +101,13 @@ protected:
         ASSERT_EQ(header("MASTERBILLID"), number);
     }
 
-    // The voucher builder, as the program runs it.
-    int buildVoucher(std::string& said)
+    // The voucher builder, the program itself: a process of its own that
+    // attaches while the window has the database open.
+    static int buildVoucher(std::string& said)
     {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = voucher::runTransferCommand({kStored, "T"}, ws.dir(), out, err, {});
-        said = err.str();
-        return status;
+        const test::ProgramRun run = test::runProgram(NB_VOUCHER_PROGRAM, {kStored, "T"}, 60000, test::Display::None);
+        said = run.err;
+        return run.exitCode;
     }
 
     // Documents, lines and voucher lines stored.
@@ -189,27 +196,48 @@ TEST_F(FullDiskTest, DeletingAndNumberingOnAFullDiskAreWholeEitherWay)
 {
     disk.fill();
     goTo(kStored);
-    ui.answers.push_back(ModalResult::Yes);
-    window->toolButton("dbSBtnDelete1")->click();
-    if (ui.log.size() > 1) {
+    const auto deleteTheStored = [this] {
+        ui.log.clear();
+        goTo(kStored);
+        ui.answers.push_back(ModalResult::Yes);
+        window->toolButton("dbSBtnDelete1")->click();
+        return ui.log.size() > 1;
+    };
+    const bool deletionFailed = deleteTheStored();
+    if (deletionFailed) {
         EXPECT_TRUE(saysDiskFull(ui.log[1])) << ui.log[1];
         EXPECT_EQ(stored(), "1/10000/0") << "the document is whole";
     } else {
         EXPECT_EQ(stored(), "0/0/0") << "the document is gone whole";
     }
 
-    ui.log.clear();
+    const auto numberTheDate = [this](const QString& digits) {
+        ui.log.clear();
+        typeDate(digits);
+        QTest::keyClick(c().MaskEdit1, Qt::Key_Tab);
+        return !ui.log.empty();
+    };
     QTest::keyClick(window.get(), Qt::Key_F5);
-    typeDate(QStringLiteral("20240502"));
-    QTest::keyClick(c().MaskEdit1, Qt::Key_Tab);
-    const std::string counters = ws.counters();
-    if (!ui.log.empty()) {
+    const bool numberingFailed = numberTheDate(QStringLiteral("20240502"));
+    if (numberingFailed) {
         EXPECT_TRUE(saysDiskFull(ui.last())) << ui.last();
-        EXPECT_EQ(counters.find("2024/05/02"), std::string::npos) << counters;
+        EXPECT_EQ(ws.counters().find("2024/05/02"), std::string::npos) << ws.counters();
     } else {
-        EXPECT_NE(counters.find("2024/05/02=1"), std::string::npos) << counters;
+        EXPECT_NE(ws.counters().find("2024/05/02=1"), std::string::npos) << ws.counters();
     }
     EXPECT_EQ(validationErrors(), "");
+
+    // What failed works once space is freed, in the same window.
+    disk.release();
+    if (numberingFailed) {
+        EXPECT_FALSE(numberTheDate(QStringLiteral("20240503"))) << ui.last();
+        EXPECT_NE(ws.counters().find("2024/05/03=1"), std::string::npos) << ws.counters();
+    }
+    if (deletionFailed) {
+        window->toolButton("dbSBtnCancel")->click();
+        EXPECT_FALSE(deleteTheStored()) << ui.last();
+        EXPECT_EQ(stored(), "0/0/0");
+    }
 }
 
 } // namespace

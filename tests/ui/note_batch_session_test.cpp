@@ -146,15 +146,54 @@ TEST_F(SessionTest, AWindowThatCannotBeBuiltIsReportedAndGivesZero)
     EXPECT_EQ(ui.log[0].rfind("error: ", 0), 0u) << ui.log[0];
 }
 
-TEST_F(SessionTest, AFailingCreateHandlerStillOpensTheWindow)
+// A rights file that is missing or damaged is reported once: every right
+// is refused, the browse right too, and the window closes without another
+// word about it.
+TEST_F(SessionTest, AnUnreadableRightsFileIsReportedOnce)
 {
-    std::filesystem::remove(ws.dir() + "Power.dat");
-    const module::SessionResult result = run(closeByButton);
-    EXPECT_EQ(result.modalResult, ModalResult::Cancel);
-    ASSERT_EQ(ui.log.size(), 3u) << ui.last();
-    EXPECT_NE(ui.log[0].find("Power.dat"), std::string::npos) << ui.log[0];
-    EXPECT_EQ(ui.log[1], "error: CDS_Power: Cannot perform this operation on a closed dataset");
-    EXPECT_EQ(ui.log[2], "close");
+    for (const char* rights : {"", "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"}) {
+        SCOPED_TRACE(*rights ? "damaged" : "missing");
+        ui.log.clear();
+        std::filesystem::remove(ws.dir() + "Power.dat");
+        if (*rights)
+            test::writeTextFile(ws.dir() + "Power.dat", rights);
+        const module::SessionResult result = run(closeByButton);
+        EXPECT_EQ(result.modalResult, ModalResult::Cancel);
+        ASSERT_FALSE(ui.log.empty());
+        EXPECT_EQ(ui.log[0].rfind("error: ", 0), 0u) << ui.log[0];
+        EXPECT_NE(ui.log[0].find("Power.dat"), std::string::npos) << ui.log[0];
+        for (std::size_t i = 1; i < ui.log.size(); ++i)
+            EXPECT_TRUE(ui.log[i] == "close" || ui.log[i] == "minimize") << ui.log[i];
+    }
+}
+
+// A link planted at Bill.ini's name is replaced when the window remembers
+// the link box; the file it pointed at stays as it was.
+TEST_F(SessionTest, APlantedLinkAtBillIniLeavesItsTargetUntouched)
+{
+    const std::string target = ws.dir() + "precious.ini";
+    test::writeTextFile(target, "[keep]\nme=1\n");
+    std::filesystem::create_symlink(target, ws.dir() + "Bill.ini");
+    run([](nb::ui::NoteBatchWindow& window) {
+        window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
+        closeByButton(window);
+    });
+    EXPECT_EQ(test::readTextFile(target), "[keep]\nme=1\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(ws.dir() + "Bill.ini"));
+    EXPECT_TRUE(billIniRemembers(true));
+}
+
+// A whole number beyond its range is refused naming the file and the key,
+// not read as "off" and written back as 0.
+TEST_F(SessionTest, AnOutOfRangeLinkSettingIsRefusedAndKept)
+{
+    const std::string bill = "[FormNoteBatch]\nacc_check=4294967297\n";
+    test::writeTextFile(ws.dir() + "Bill.ini", bill);
+    run(closeByButton);
+    ASSERT_FALSE(ui.log.empty());
+    EXPECT_NE(ui.log[0].find(ws.dir() + "Bill.ini"), std::string::npos) << ui.log[0];
+    EXPECT_NE(ui.log[0].find("acc_check=4294967297"), std::string::npos) << ui.log[0];
+    EXPECT_EQ(test::readTextFile(ws.dir() + "Bill.ini"), bill);
 }
 
 } // namespace

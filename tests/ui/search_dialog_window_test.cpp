@@ -162,7 +162,7 @@ TEST_F(SearchDialogWindowTest, AnUnwritableSearchIniIsReportedOnceAndTheDialogSt
         // A folder in its place can be neither read when the dialog opens
         // nor written when it closes: each is reported once.
         ASSERT_EQ(ui.log.size(), 3u) << ui.last();
-        EXPECT_EQ(ui.log[1].rfind("error: Cannot read", 0), 0u) << ui.log[1];
+        EXPECT_EQ(ui.log[1].rfind("error: 無法讀取檔案", 0), 0u) << ui.log[1];
         EXPECT_EQ(ui.log[2].rfind("error: ", 0), 0u) << ui.log[2];
     }
 }

@@ -310,10 +310,13 @@ std::vector<HostileCase> allCases()
                   {{Missing, Works}, {Empty, Works}, {Truncated, Works}, {RandomBytes, Refused},
                    {Directory, Refused}, {Fifo, Refused}, {DevZero, Refused}, {CommentsFirst, Refused},
                    {Utf16WithMark, Works}, {Utf16WithoutMark, Refused}, {Big5, Refused}, {OverWidth, Refused}}));
+    // Its over-wide value is a whole number of 3,000 digits: refused as
+    // beyond its range, naming the key.
     add(textCases(Reader::Window, kBillProfile,
                   {{Missing, Works}, {Empty, Works}, {Truncated, Works}, {RandomBytes, Refused}, {Directory, Refused},
                    {Fifo, Refused}, {DevZero, Refused}, {CommentsFirst, Refused}, {Utf16WithMark, Works},
-                   {Utf16WithoutMark, Refused}, {Big5, Works}, {OverWidth, Works}}));
+                   {Utf16WithoutMark, Refused}, {Big5, Works}, {OverWidth, Refused}},
+                  {{OverWidth, "acc_check="}}));
     for (const WorkstationFile* packet : {&kRights, &kWorkstationRecord})
         add(textCases(Reader::Window, *packet,
                       {{Missing, Refused}, {Empty, Refused}, {Truncated, Refused}, {RandomBytes, Refused},

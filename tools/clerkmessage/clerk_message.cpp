@@ -32,7 +32,7 @@ void showClerkMessage(const std::string& title, const std::string& text)
 
 bool clerkIsLooking()
 {
-    return startedByCashingWindow() && displayAvailable();
+    return startedByCashingWindow() && personCanAnswer();
 }
 
 ClerkNotice clerkMessageWindow(const std::string& title)

@@ -12,9 +12,10 @@ namespace nb {
 void showClerkMessage(const std::string& title, const std::string& text);
 
 // Whether a clerk waits at a screen for the program's word: the cashing
-// window started it, and there is a display. A run from a script or a
-// terminal has its error stream and exit code instead, and a window there
-// would wait for an OK that nobody gives.
+// window started it, and there is a display a person sees (not Qt's
+// offscreen or minimal platform). A run from a script or a terminal, or one
+// nobody sees, has its error stream and exit code instead, and a window
+// there would wait for an OK that nobody gives.
 bool clerkIsLooking();
 
 // The notice of a sibling program: the window when clerkIsLooking(),

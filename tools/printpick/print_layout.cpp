@@ -1,8 +1,10 @@
 #include "printpick/print_layout.h"
 
+#include "platform/file_rewrite.h"
+
 #include "ui/window_font.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
@@ -160,24 +162,25 @@ std::unique_ptr<QTextDocument> layoutPrintDocument(const PrintDocument& document
     return textDocument;
 }
 
-bool writePdf(QTextDocument& document, const QString& path)
+std::error_code writePdf(QTextDocument& document, const std::string& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && writePdf(document, file);
-}
-
-bool writePdf(QTextDocument& document, QFileDevice& file)
-{
-    QPdfWriter writer(&file);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    // Printing a document without a page size of its own adds margins of 2 cm.
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(300);
-    writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
-    writer.setCreator(QStringLiteral("PrintPick"));
-    document.print(&writer);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        // Printing a document without a page size of its own adds margins of 2 cm.
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
+        writer.setCreator(QStringLiteral("PrintPick"));
+        document.print(&writer);
+    }
     // QPdfWriter reports no failure of its own.
-    return file.flush() && file.size() > 0;
+    if (bytes.isEmpty())
+        return std::make_error_code(std::errc::io_error);
+    return rewriteFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace nb::printpick

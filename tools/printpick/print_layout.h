@@ -2,11 +2,12 @@
 
 #include "printpick/print_document.h"
 
-#include <QFileDevice>
 #include <QFont>
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <system_error>
 
 class QTextDocument;
 
@@ -21,10 +22,9 @@ QFont printFont();
 // and the totals. Printing it adds page numbers.
 std::unique_ptr<QTextDocument> layoutPrintDocument(const PrintDocument& document);
 
-// Prints `document` to a PDF file on A4; false when the file could not be
-// written.
-bool writePdf(QTextDocument& document, const QString& path);
-// The same into a file already open for writing.
-bool writePdf(QTextDocument& document, QFileDevice& file);
+// Prints `document` to a PDF file on A4, the name given byte for byte, as
+// rewriteFile writes it: whole or not at all, replacing a link at the name
+// rather than writing its target. The error that kept it from the disk.
+std::error_code writePdf(QTextDocument& document, const std::string& path);
 
 } // namespace nb::printpick

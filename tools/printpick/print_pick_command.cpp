@@ -12,16 +12,15 @@
 #include "ui/qt_translation.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTextDocument>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace nb::printpick {
 
@@ -36,22 +35,23 @@ constexpr const char* kUsage =
     "  4 a print window is open already, 5 the PDF could not be written.\n"
     "  --help, --version print this text, or the version, and do nothing else.\n";
 
-// Errors go to the error stream always, and to a message window when the
-// clerk who pressed the print button is looking.
+// Errors go to the error stream always, and to the clerk's notice when the
+// preview was asked for.
 class Reporter {
 public:
-    explicit Reporter(bool windowed) : windowed_(windowed && clerkIsLooking()) {}
+    Reporter(bool windowed, ClerkNotice notice) : windowed_(windowed), notice_(std::move(notice)) {}
 
     int fail(int code, const QString& clerkText, const std::string& detail) const
     {
         std::fprintf(stderr, "PrintPick: %s\n", detail.c_str());
-        if (windowed_)
-            showClerkMessage(kPrintPickTitle, clerkText.toStdString());
+        if (windowed_ && notice_)
+            notice_(clerkText.toStdString());
         return code;
     }
 
 private:
     bool windowed_;
+    ClerkNotice notice_;
 };
 
 int printDocument(const PrintPickOptions& options, const Reporter& report, TerminationSignals* termination)
@@ -77,12 +77,9 @@ int printDocument(const PrintPickOptions& options, const Reporter& report, Termi
 
     if (!options.pdfPath.empty()) {
         const std::unique_ptr<QTextDocument> layout = layoutPrintDocument(*document);
-        // The name goes to the system byte for byte: a QString would turn a
-        // name that is not UTF-8 into another one.
-        QFile pdf;
-        const int fd = ::open(options.pdfPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || !pdf.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || !writePdf(*layout, pdf))
-            return report.fail(kPrintPdfFailed, QString(), "cannot write the PDF file '" + options.pdfPath + "'");
+        if (const std::error_code error = writePdf(*layout, options.pdfPath))
+            return report.fail(kPrintPdfFailed, QString(),
+                               "cannot write the PDF file '" + options.pdfPath + "': " + error.message());
         return kPrintDone;
     }
     // A termination signal quits the loop. The watching thread only posts
@@ -144,7 +141,7 @@ std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector
     return options;
 }
 
-int runPrintPick(int argc, char** argv, TerminationSignals* termination)
+int runPrintPick(int argc, char** argv, TerminationSignals* termination, ClerkNotice notice)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto answered = answerInfoRequest(args, "PrintPick", kUsage, std::cout))
@@ -162,7 +159,7 @@ int runPrintPick(int argc, char** argv, TerminationSignals* termination)
     }
 
     const bool windowed = options.pdfPath.empty();
-    const Reporter report(windowed);
+    const Reporter report(windowed, notice ? std::move(notice) : clerkMessageWindow(kPrintPickTitle));
     // Taken before anything is shown, so a second start leaves no trace.
     std::optional<SingleInstanceLock> running;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clerkmessage/clerk_notice.h"
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,9 +41,10 @@ struct PrintPickOptions {
 std::variant<PrintPickOptions, std::string> parsePrintPickArgs(const std::vector<std::string>& args);
 
 // The whole program, given main's arguments. Without --pdf, a refusal or
-// failure is also shown to the clerk in a message window where there is a
-// display; a caller that runs a widget application already lends it. With
-// `termination`, its signal closes the preview, or keeps it from opening.
-int runPrintPick(int argc, char** argv, TerminationSignals* termination = nullptr);
+// failure is also told to the clerk through `notice`, by default the message
+// window where a clerk looks (clerkIsLooking); a caller that runs a widget
+// application already lends it. With `termination`, its signal closes the
+// preview, or keeps it from opening.
+int runPrintPick(int argc, char** argv, TerminationSignals* termination = nullptr, ClerkNotice notice = {});
 
 } // namespace nb::printpick

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -118,8 +119,10 @@ void PrintPickWindow::saveAsPdf()
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (!writePdf(*layout_, path)) {
-        QMessageBox::critical(this, windowTitle(), QStringLiteral("無法寫入檔案 ") + path);
+    if (const std::error_code error = writePdf(*layout_, QFile::encodeName(path).toStdString())) {
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("無法寫入檔案 ") + path + QStringLiteral("：")
+                                  + QString::fromLocal8Bit(error.message().c_str()));
         return;
     }
     statusBar()->showMessage(QStringLiteral("已存成 PDF：") + QDir::toNativeSeparators(path), kNoticeMilliseconds);

@@ -1,22 +1,18 @@
 #include "setup/file_output.h"
 
+#include "platform/file_rewrite.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 
 namespace nb::setup {
 
 void writeFileContents(const std::filesystem::path& path, const std::string& contents)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (file)
-        file.close();
-    if (!file)
-        throw SetupError("cannot write " + path.string() + ": " + std::strerror(errno));
+    if (const std::error_code error = rewriteFile(path.string(), contents))
+        throw SetupError("cannot write " + path.string() + ": " + error.message());
 }
 
 void writeOwnerOnlyFile(const std::filesystem::path& path, const std::string& contents)

@@ -5,6 +5,9 @@
 #include "platform/shown_value.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace nb::fb {
@@ -32,6 +35,18 @@ std::vector<unsigned char> transactionParameters(const ConnectionDefinition& def
 }
 
 const char* const kNoActiveTransaction = "There is no active transaction";
+
+// A database file that is not there is named as such, before a lock folder
+// is made beside it or the engine reports an I/O error about it.
+void requireDatabaseFile(const std::string& file, const std::string& definitionName)
+{
+    struct stat info {};
+    if (!namesLocalFile(file) || ::stat(file.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return;
+    const int error = errno;
+    throw DatabaseError("找不到資料庫 " + file + "（連線設定 " + definitionName
+                        + "）。請確認資料庫檔案還在，或請系統管理員更正連線設定。\n" + std::strerror(error));
+}
 
 } // namespace
 
@@ -70,6 +85,7 @@ void Connection::attach(const ConnectionDefinition& definition)
         throw DatabaseError("The database name of connection definition '" + definitionName_ + "' is too long ("
                             + std::to_string(definition.database.size()) + " bytes, at most "
                             + std::to_string(kMaxDatabaseNameBytes) + "): " + shownValue(definition.database));
+    requireDatabaseFile(definition.database, definitionName_);
     useLockFolderFor(definition.database);
     try {
         Status status;

@@ -13,7 +13,7 @@ namespace {
 
 // Codes that tell the caller what to do; any of them anywhere in the status
 // vector decides, since the engine often puts a generic code first.
-constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 12> kErrorKinds{{
+constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 13> kErrorKinds{{
     {isc_deadlock, DatabaseErrorKind::UpdateConflict},
     {isc_update_conflict, DatabaseErrorKind::UpdateConflict},
     {isc_lock_conflict, DatabaseErrorKind::UpdateConflict},
@@ -26,6 +26,8 @@ constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 12> kErrorKind
     {isc_net_write_err, DatabaseErrorKind::ConnectionLost},
     {isc_shutdown, DatabaseErrorKind::ConnectionLost},
     {isc_att_shutdown, DatabaseErrorKind::ConnectionLost},
+    // A server shutting down or starting answers a login so.
+    {isc_login_error, DatabaseErrorKind::ConnectionLost},
 }};
 
 DatabaseErrorKind kindOfCode(std::intptr_t code)
@@ -107,6 +109,21 @@ DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::st
     return found;
 }
 
+std::string_view clerkLeadOf(const std::intptr_t* statusVector, DatabaseErrorKind kind)
+{
+    switch (kind) {
+    case DatabaseErrorKind::DiskFull:
+        return kDiskFullText;
+    case DatabaseErrorKind::ConnectionLost: {
+        bool login = false;
+        forEachErrorCode(statusVector, [&](std::intptr_t code) { login = login || code == isc_login_error; });
+        return login ? kServerUnreachableText : kConnectionLostText;
+    }
+    default:
+        return {};
+    }
+}
+
 void raiseEngineError(const Firebird::FbException& failure, std::string_view context)
 {
     Firebird::IStatus* status = failure.getStatus();
@@ -123,11 +140,9 @@ void raiseEngineError(const Firebird::FbException& failure, std::string_view con
     const std::string_view engineText(formatted, std::min<std::size_t>(length, sizeof formatted));
     const std::intptr_t* errors = status->getErrors();
     const DatabaseErrorKind kind = classifyEngineError(errors, sqlState);
-    const char* clerkText = kind == DatabaseErrorKind::DiskFull         ? kDiskFullText
-                            : kind == DatabaseErrorKind::ConnectionLost ? kConnectionLostText
-                                                                        : "";
-    const std::string text
-        = withContext(context, std::string(clerkText) + (*clerkText ? "\n" : "") + std::string(engineText));
+    const std::string_view lead = clerkLeadOf(errors, kind);
+    const std::string text = withContext(
+        context, std::string(lead) + (lead.empty() ? "" : "\n") + std::string(engineText));
     throw DatabaseError(text, firstErrorCode(errors), sqlState, kind);
 }
 

@@ -49,9 +49,16 @@ std::string withContext(std::string_view context, std::string_view text);
 inline constexpr const char* kDiskFullText = "磁碟已滿，資料庫無法寫入，這個動作沒有完成。請騰出磁碟空間後再試一次。";
 inline constexpr const char* kConnectionLostText =
     "與資料庫的連線中斷或連不上（伺服器可能正在重新啟動），這個動作沒有完成。請稍後再試一次。";
+// ... and when a server refuses a login while it shuts down or starts.
+inline constexpr const char* kServerUnreachableText =
+    "無法連線到資料庫伺服器（伺服器可能正在重新啟動），請稍後再試一次。";
 
 // The kind of an engine failure, from its error codes and the system's
 // (ISC status vector, ending with isc_arg_end) and its SQLSTATE.
 DatabaseErrorKind classifyEngineError(const std::intptr_t* statusVector, std::string_view sqlState);
+
+// What the clerk reads before the engine's words for such a failure; empty
+// where the engine's words are all there is to say.
+std::string_view clerkLeadOf(const std::intptr_t* statusVector, DatabaseErrorKind kind);
 
 } // namespace nb::fb

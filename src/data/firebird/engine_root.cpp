@@ -1,5 +1,7 @@
 #include "data/firebird/engine_root.h"
 
+#include "data/firebird/lock_file_space.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,10 @@ void createClassicEngineRoot(const std::string& folder, const std::string& insta
         {
             std::ofstream conf(root / "firebird.conf", std::ios::trunc);
             conf << "# Classic mode lets several processes open one embedded database.\n"
-                    "ServerMode = Classic\n";
+                    "ServerMode = Classic\n"
+                    "# The size the programs reserve for the lock table before the engine maps it.\n"
+                    "LockMemSize = "
+                 << kLockTableBytes << "\n";
             if (!conf.flush())
                 throw std::runtime_error("cannot write firebird.conf");
         }

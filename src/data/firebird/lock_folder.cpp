@@ -1,6 +1,7 @@
 #include "data/firebird/lock_folder.h"
 
 #include "data/firebird/database_error.h"
+#include "data/firebird/lock_file_space.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,10 +87,13 @@ bool useLockFolderFor(const std::string& connectionString)
     if (!namesLocalFile(connectionString))
         return false;
     const char* chosen = std::getenv("FIREBIRD_LOCK");
-    if (chosen && *chosen)
+    if (chosen && *chosen) {
+        reserveLockFileSpace(chosen, connectionString);
         return false;
+    }
     const fs::path folder = lockFolderOf(connectionString);
     prepareLockFolder(folder, connectionString);
+    reserveLockFileSpace(folder, connectionString);
     return ::setenv("FIREBIRD_LOCK", folder.c_str(), 1) == 0;
 }
 

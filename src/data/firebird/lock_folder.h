@@ -31,10 +31,11 @@ std::filesystem::path lockFolderOf(const std::string& databaseFile);
 // user cannot write there.
 void prepareLockFolder(const std::filesystem::path& folder, const std::string& databaseFile);
 
-// Before a process opens `connectionString`: for a local file, sets
+// Before each attachment to `connectionString`: for a local file, sets
 // FIREBIRD_LOCK to its prepared lock folder unless FIREBIRD_LOCK is set
-// already (the first choice stands, as the engine reads it only once).
-// True when it set the variable.
+// already (the first choice stands, as the engine reads it only once), and
+// gives the engine's lock files in the folder it uses their disk blocks
+// (lock_file_space.h). True when it set the variable.
 bool useLockFolderFor(const std::string& connectionString);
 
 } // namespace nb::fb

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DataPacketErrorTest,
     ::testing::Values(
         BadFileCase{"MissingFile", nullptr, "No such file"},
-        BadFileCase{"FolderInItsPlace", "<dir>", "not a regular file"},
+        BadFileCase{"FolderInItsPlace", "<dir>", "不是一般檔案"},
         BadFileCase{"Empty", "", "No document element"},
         BadFileCase{"MalformedXml", "<DATAPACKET><METADATA>", "at offset"},
         BadFileCase{"OtherRoot", "<PACKET/>", "no DATAPACKET"},
@@ -262,7 +262,7 @@ TEST_P(HostileDataPacketTest, IsRefusedNamingTheFile)
     } catch (const DataPacketError& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
-        const char* reason = GetParam() == test::Hostile::Oversized ? "larger than" : "not a regular file";
+        const char* reason = GetParam() == test::Hostile::Oversized ? "的上限" : "不是一般檔案";
         EXPECT_NE(message.find(reason), std::string::npos) << message;
     }
 }

@@ -55,7 +55,31 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{{isc_io_error, isc_io_write_err}, "08001", DatabaseErrorKind::DiskFull, ENOSPC},
         KindCase{{isc_io_error, isc_io_write_err}, "08001", DatabaseErrorKind::DiskFull, EDQUOT},
         KindCase{{isc_io_error, isc_io_write_err}, "08001", DatabaseErrorKind::Other, EACCES},
+        KindCase{{isc_login_error}, "28000", DatabaseErrorKind::ConnectionLost},
         KindCase{{isc_random}, "42000", DatabaseErrorKind::Other}));
+
+struct LeadCase {
+    std::vector<std::intptr_t> codes;
+    std::intptr_t systemError;
+    const char* lead;
+};
+
+class ClerkLeads : public testing::TestWithParam<LeadCase> {};
+
+// The clerk's words before the engine's, for the failures a clerk can act on.
+TEST_P(ClerkLeads, SayWhatFailedAndWhatToDo)
+{
+    const std::vector<std::intptr_t> vector = statusVector(GetParam().codes, GetParam().systemError);
+    EXPECT_EQ(clerkLeadOf(vector.data(), classifyEngineError(vector.data(), "")), GetParam().lead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ClerkLeads,
+    testing::Values(LeadCase{{isc_login_error}, 0, kServerUnreachableText},
+                    LeadCase{{isc_network_error}, 0, kConnectionLostText},
+                    LeadCase{{isc_shutdown}, 0, kConnectionLostText},
+                    LeadCase{{isc_io_error, isc_io_write_err}, ENOSPC, kDiskFullText},
+                    LeadCase{{isc_random}, 0, ""}));
 
 } // namespace
 } // namespace nb::fb

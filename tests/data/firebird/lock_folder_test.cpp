@@ -1,7 +1,13 @@
+#include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
+#include "data/firebird/lock_file_space.h"
 #include "data/firebird/lock_folder.h"
 #include "platform/temp_dir.h"
 #include "support/scoped_environment.h"
+#include "support/small_disk.h"
+#include "support/temp_database.h"
+#include "support/test_engine.h"
+#include "support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +145,74 @@ TEST(LockFolder, ChosenForLocalFilesOnlyAndOnlyOnce)
     const test::ScopedEnvironment chosen("FIREBIRD_LOCK", "/elsewhere");
     EXPECT_FALSE(useLockFolderFor(database));
     EXPECT_STREQ(std::getenv("FIREBIRD_LOCK"), "/elsewhere");
+}
+
+// A database file that is not there is named as missing, and no lock
+// folder is made beside where it would be.
+TEST(LockFolder, AMissingDatabaseIsNamedAsMissing)
+{
+    test::TempDir dir;
+    ConnectionDefinition definition;
+    definition.database = dir.file("gone.fdb");
+    Connection connection("Lodmar", definition);
+    try {
+        connection.connect();
+        FAIL() << "attached to a database that is not there";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("找不到資料庫 " + dir.file("gone.fdb"), 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / kLockFolderName));
+}
+
+// Every file the engine maps, with the disk blocks behind each of its bytes.
+std::string sparseFilesIn(const fs::path& folder)
+{
+    std::string sparse;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        struct stat info {};
+        ::stat(entry.path().c_str(), &info);
+        if (S_ISREG(info.st_mode) && info.st_blocks * 512 < info.st_size)
+            sparse += entry.path().filename().string() + " (" + std::to_string(info.st_size) + " bytes) ";
+    }
+    return sparse;
+}
+
+// The lock folder beside a database on a small disk of its own, which fills
+// up while nobody has the database open: the engine would make its lock
+// files there and die at the first write into them.
+TEST(LockFolder, AnAttachmentOnAFullDiskIsRefusedAsSuchAndWorksOnceSpaceIsFreed)
+{
+    if (test::testServer())
+        GTEST_SKIP() << "the database is on the test server, with the server's lock files";
+    test::SmallDisk disk(24);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    // The engine reads the lock folder once per process, and this test is a
+    // process of its own: the folder is the one beside the database, as the
+    // programs choose it.
+    test::useClassicTestEngine();
+    const test::ScopedEnvironment besideTheDatabase("FIREBIRD_LOCK", std::nullopt);
+    const test::TempDatabase db(disk.path());
+    const fs::path lock = lockFolderOf(db.databasePath());
+
+    disk.fill();
+    Connection refused("Lodmar");
+    try {
+        refused.connect();
+        FAIL() << "attached on a full disk";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.isDiskFull()) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind(kDiskFullText, 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+    }
+    EXPECT_STREQ(std::getenv("FIREBIRD_LOCK"), lock.c_str());
+
+    disk.release();
+    Connection connection("Lodmar");
+    connection.connect();
+    EXPECT_EQ(sparseFilesIn(lock), "");
+    // The engine's files are there under the names the space was kept for.
+    EXPECT_TRUE(fs::exists(lock / ("fb_lock_" + engineFileId(db.databasePath()))));
 }
 
 } // namespace
