@@ -1,8 +1,9 @@
 // Ticking from the bank's file: reading a camt.053 statement of 10,000
-// entries and matching it to 10,000 listed notes, against pugixml parsing
-// the same file alone; and the same for the bank's 10,000-row Big5 CSV
-// export, against reading and converting that file alone with iconv. Times
-// are processor times of the best of 40 rounds.
+// entries and matching it to 10,000 listed notes, against libexpat parsing
+// the same file alone with no handlers (pugixml loading it is shown beside,
+// the yardstick of earlier figures); and the same for the bank's 10,000-row
+// Big5 CSV export, against reading and converting that file alone with
+// iconv. Times are processor times of the best of 40 rounds.
 #include "bench_common.h"
 
 #include "platform/bounded_file.h"
@@ -11,6 +12,7 @@
 #include "statement/entry_matching.h"
 #include "statement/statement_file.h"
 
+#include <expat.h>
 #include <pugixml.hpp>
 
 #include <malloc.h>
@@ -128,16 +130,26 @@ int main()
     std::fprintf(stderr, "  exact matches: camt %zu, CSV %zu of %d\n", readAndMatch(xmlPath), readAndMatch(csvPath),
                  kNotes);
 
-    const Times camt = bestTimes(
-        40, [&] { readAndMatch(xmlPath); },
+    // The file read and parsed, nothing done with what is in it.
+    const auto expatAlone = [&] {
+        const std::string bytes = *readBoundedFile(xmlPath, statement::kMaxStatementFileBytes);
+        const XML_Parser parser = XML_ParserCreateNS(nullptr, '\n');
+        g_sink += XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+    };
+    const Times camt = bestTimes(40, [&] { readAndMatch(xmlPath); }, expatAlone);
+    const Times pugixml = bestTimes(
+        10, [] {},
         [&] {
             pugi::xml_document document;
             if (document.load_file(xmlPath.c_str()))
                 g_sink += static_cast<std::size_t>(document.document_element().type());
         });
-    std::fprintf(stderr, "  camt: ours %.1f ms, pugixml alone %.1f ms\n", camt.ours, camt.raw);
+    std::fprintf(stderr, "  camt: ours %.1f ms, libexpat alone %.1f ms (pugixml alone %.1f ms)\n", camt.ours,
+                 camt.raw, pugixml.raw);
     bench::report("statement_match_ms", camt.ours);
     bench::report("statement_match_ratio", camt.ours / camt.raw);
+    bench::report("statement_match_pugixml_ratio", camt.ours / pugixml.raw);
 
     const Times csv = bestTimes(
         40, [&] { readAndMatch(csvPath); },

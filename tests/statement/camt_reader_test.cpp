@@ -113,6 +113,62 @@ TEST(CamtReaderTest, ReadsTheFirstOfEachElementAndNothingInsideThoseItPassesOver
     EXPECT_EQ(entryText(statement.entries[0]), "R&2 300.00 TWD 2024-5-1");
 }
 
+// What XML itself decides, as the reader must take it: line ends, a
+// namespace declared again lower down, the encoding the document declares.
+struct XmlCase {
+    const char* name;
+    std::string document;
+};
+
+void PrintTo(const XmlCase& c, std::ostream* os) { *os << c.name; }
+
+std::string utf16le(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii)
+        bytes.append({c, '\0'});
+    return bytes;
+}
+
+const std::string kOneCredit = R"(<BkToCstmrStmt><Stmt><Acct><Id><Othr><Id>1</Id></Othr></Id></Acct>
+<Ntry><Amt Ccy="TWD">5.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><ValDt><Dt>2024-05-01</Dt></ValDt>
+<NtryDtls><TxDtls><Refs><ChqNb>CK)";
+const std::string kOneCreditEnd = "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>";
+const std::string kRoot = R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)";
+
+class CamtXmlTest : public ::testing::TestWithParam<XmlCase> {};
+
+TEST_P(CamtXmlTest, ReadsTheNumberAsXmlDefinesIt)
+{
+    const Statement statement = readCamt(GetParam().document, "x.xml");
+    ASSERT_EQ(statement.entries.size(), 1u);
+    EXPECT_EQ(statement.entries[0].chequeNumber, "CK\n7");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, CamtXmlTest,
+    ::testing::Values(
+        XmlCase{"CarriageReturnsAreLineEnds", kRoot + kOneCredit + "\r\n7" + kOneCreditEnd},
+        XmlCase{"DefaultNamespaceDeclaredAgainOnAChild",
+                R"(<c:Document xmlns:c="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)"
+                    + std::string(R"(<BkToCstmrStmt xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)")
+                    + kOneCredit.substr(std::string("<BkToCstmrStmt>").size()) + "\n7"
+                    + "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></c:Document>"},
+        XmlCase{"Utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + kRoot + kOneCredit + "\n7"
+                                 + kOneCreditEnd)},
+        XmlCase{"BlanksBeforeTheDeclaration",
+                "\n  <?xml version=\"1.0\"?>" + kRoot + kOneCredit + "\n7" + kOneCreditEnd}),
+    [](const ::testing::TestParamInfo<XmlCase>& info) { return std::string(info.param.name); });
+
+TEST(CamtReaderTest, ReadsTheEncodingTheDocumentDeclares)
+{
+    const Statement statement = readCamt("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kRoot + kOneCredit
+                                             + "\xE9" + kOneCreditEnd,
+                                         "latin1.xml");
+    ASSERT_EQ(statement.entries.size(), 1u);
+    EXPECT_EQ(statement.entries[0].chequeNumber, "CK\xC3\xA9");
+}
+
 struct RefusedCase {
     const char* name;
     std::string document;
@@ -151,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
                         + statementWith("<Ntry><Amt Ccy=\"TWD\">&x;</Amt></Ntry>"),
                     "DOCTYPE"},
         RefusedCase{"BrokenXml", statementWith("<Ntry>\n<Amt>1</Ntry>"), "第 3 行"},
+        RefusedCase{"NestedTooDeep",
+                    statementWith("\n" + [] {
+                        std::string nested;
+                        for (int i = 0; i < 1000; ++i)
+                            nested += "<x>";
+                        return nested;
+                    }()),
+                    "第 3 行：不是正確的 XML（元素巢狀超過 1000 層）"},
+        RefusedCase{"EncodingNobodyKnows",
+                    "<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>\n<Document/>", "第 1 行"},
         RefusedCase{"AnotherMessage",
                     "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"/>", "camt.052.001.08"},
         RefusedCase{"NotADocument", "<Statement/>", "Document"},
