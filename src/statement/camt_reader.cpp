@@ -125,10 +125,14 @@ private:
                 fail(message_->message, std::string("沒有 ") + message_->report + " 元素");
             break;
         case Kind::Acct: takeAccount(); break;
-        case Kind::Report:
+        case Kind::Report: {
             if (!accountTaken_)
                 takeAccount();
+            const std::string& account = statement_.statementAccounts.back();
+            for (std::size_t i = firstEntryOfReport_; i < statement_.entries.size(); ++i)
+                statement_.entries[i].account = account;
             break;
+        }
         case Kind::Entry:
             camt::addEntries(entry_, where_, fileName_, statement_);
             where_.entryNo = 0;
@@ -335,6 +339,7 @@ private:
     {
         ++where_.reportNo;
         entriesInReport_ = 0;
+        firstEntryOfReport_ = statement_.entries.size();
         accountTaken_ = false;
         iban_.clear();
         otherId_.clear();
@@ -393,6 +398,7 @@ private:
         if (account.empty())
             fail(where_.text("Acct"), "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
         noteAccount(statement_.accounts, account);
+        statement_.statementAccounts.push_back(account);
     }
 
     const std::string& bytes_;
@@ -416,6 +422,7 @@ private:
 
     Where where_;
     std::size_t entriesInReport_ = 0;
+    std::size_t firstEntryOfReport_ = 0;
     bool accountTaken_ = false;
     std::string iban_, otherId_;
     EntryText entry_;

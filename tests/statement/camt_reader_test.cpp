@@ -48,6 +48,9 @@ const std::string kStatement = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Document>
 )";
 
+const std::string kRootOf053 =
+    R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08"><BkToCstmrStmt>)";
+
 std::string entryText(const StatementEntry& e)
 {
     std::string text = e.chequeNumber + " " + nb::centsText(e.amount) + " " + e.currency + " ";
@@ -111,6 +114,25 @@ TEST(CamtReaderTest, ReadsTheFirstOfEachElementAndNothingInsideThoseItPassesOver
     EXPECT_EQ(statement.accounts, std::vector<std::string>{"A&B-1"});
     ASSERT_EQ(statement.entries.size(), 1u);
     EXPECT_EQ(entryText(statement.entries[0]), "R&2 300.00 TWD 2024-5-1");
+}
+
+TEST(CamtReaderTest, ReadsEveryStatementEachEntryWithItsAccount)
+{
+    const auto block = [](const char* account, const char* number) {
+        return std::string("<Stmt><Acct><Id><Othr><Id>") + account + "</Id></Othr></Id></Acct>"
+            + "<Ntry><Amt Ccy=\"TWD\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><NtryDtls><TxDtls><Refs><ChqNb>"
+            + number + "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt>";
+    };
+    const Statement statement =
+        readCamt(kRootOf053 + block("555000111", "X1") + block("012-345-678", "A1") + block("555000111", "X2")
+                     + "</BkToCstmrStmt></Document>",
+                 "two.xml");
+    EXPECT_EQ(statement.accounts, (std::vector<std::string>{"555000111", "012-345-678"}));
+    EXPECT_EQ(statement.statementAccounts, (std::vector<std::string>{"555000111", "012-345-678", "555000111"}));
+    std::vector<std::string> entries;
+    for (const auto& entry : statement.entries)
+        entries.push_back(entry.chequeNumber + "@" + entry.account);
+    EXPECT_EQ(entries, (std::vector<std::string>{"X1@555000111", "A1@012-345-678", "X2@555000111"}));
 }
 
 // What XML itself decides, as the reader must take it: line ends, a
