@@ -3,7 +3,8 @@
 // the same file alone with no handlers (pugixml loading it is shown beside,
 // the yardstick of earlier figures); and the same for the bank's 10,000-row
 // Big5 CSV export, against reading and converting that file alone with
-// iconv. Times are processor times of the best of 40 rounds.
+// iconv; and matching 50 credits that each pay several of 200 notes. Times
+// are processor times of the best of 40 rounds (10 for the sums).
 #include "bench_common.h"
 
 #include "platform/bounded_file.h"
@@ -95,6 +96,43 @@ Times bestTimes(int rounds, Ours&& ours, Raw&& raw)
 
 std::size_t g_sink = 0;
 
+// Lump sums: 200 notes due over 50 days, four a day, and 50 credits without
+// numbers, each the sum of one day's notes, or of three of them for every
+// third day (which the search for subsets has to find).
+void benchLumpSums()
+{
+    std::vector<statement::ListedNote> notes;
+    std::vector<statement::StatementEntry> entries;
+    const sys_days first = 2024y / 3 / 1;
+    for (int day = 0; day < 50; ++day) {
+        Cents sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Cents amount = 100000 + ((day * 4 + i) * 7919 + i * 104729) % 3000000;
+            notes.push_back({"L" + std::to_string(day * 4 + i), amount, amount, year_month_day(first + days(day)),
+                             false});
+            if (day % 3 != 0 || i < 3)
+                sum += amount;
+        }
+        entries.push_back({"", sum, "TWD", year_month_day(first + days(day + 1)), false, {}});
+    }
+    const statement::MatchRules rules;
+    std::size_t found = 0, several = 0, stopped = 0;
+    double best = 1e300;
+    for (int round = 0; round < 10; ++round)
+        best = std::min(best, cpuMillisecondsOf([&] {
+                            const auto matches = statement::matchEntries(entries, notes, rules);
+                            found = several = stopped = 0;
+                            for (const auto& match : matches) {
+                                found += match.kind == statement::MatchKind::Lump;
+                                several += match.kind == statement::MatchKind::LumpAmbiguous;
+                                stopped += match.searchStopped;
+                            }
+                        }));
+    std::fprintf(stderr, "  lump sums: %zu of 50 found as one set, %zu as several, %zu searches stopped\n", found,
+                 several, stopped);
+    bench::report("lump_match_ms", best);
+}
+
 } // namespace
 
 int main()
@@ -157,6 +195,8 @@ int main()
     std::fprintf(stderr, "  Big5 CSV: ours %.1f ms, reading and converting alone %.1f ms\n", csv.ours, csv.raw);
     bench::report("statement_csv_match_ms", csv.ours);
     bench::report("statement_csv_match_ratio", csv.ours / csv.raw);
+
+    benchLumpSums();
 
     std::filesystem::remove_all(scratch);
     return g_sink == 0 ? 1 : 0;
