@@ -122,6 +122,24 @@ TEST_F(StatementTickingTest, AFileOfAnotherAccountIsRefusedBeforeAnythingIsShown
     EXPECT_EQ(marks(), "FFFFF");
 }
 
+TEST_F(StatementTickingTest, AFileOfSeveralOtherAccountsIsRefusedNamingEach)
+{
+    startDocument();
+    const auto statementOf = [](const char* account) {
+        return std::string("<Stmt><Acct><Id><Othr><Id>") + account
+            + "</Id></Othr></Id></Acct><Ntry><Amt Ccy=\"TWD\">1000</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+              "<NtryDtls><TxDtls><Refs><ChqNb>N1</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt>";
+    };
+    ws.writeFile("others.xml", R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)"
+                                   + std::string("<BkToCstmrStmt>") + statementOf("555000111")
+                                   + statementOf("777-1") + "</BkToCstmrStmt></Document>");
+    ws.ui.statementFile = ws.dir() + "others.xml";
+    EXPECT_THROW(form->actTickFromStatementExecute(), SilentAbort);
+    EXPECT_EQ(ws.ui.last(),
+              "warning: 銀行入帳檔的帳號 555000111、777-1 都不是兌現帳戶 B1 的帳號 012-345-678，未勾選任何票據");
+    EXPECT_EQ(marks(), "FFFFF");
+}
+
 TEST_F(StatementTickingTest, AMalformedFileIsRefusedNamingItsLine)
 {
     startDocument();
