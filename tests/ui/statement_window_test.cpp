@@ -315,6 +315,7 @@ TEST_F(StatementWindowTest, TheGridsMenuOffersItOnlyWhileADocumentOfAnAccountIsE
 {
     ws.addDocument("202405010001", "2024/05/01", {{"N2", "F", 2500}});
     ws.sql("update NOTEBATCH_MASTER set ACNT_NO = '001-1'");
+    ws.sql("update NOTEBATCH_SUB set CURRAMT = AMOUNT, RATE = 1");
     open();
     focusOffTheDate();
     window->toolButton("dbSBtnLast")->click();
