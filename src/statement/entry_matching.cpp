@@ -114,8 +114,8 @@ private:
     mutable std::optional<std::vector<ByDue>> byDue_;
 };
 
-// The most subset sums the search for lump sums weighs in one file: some
-// two thousand credits with thirty candidates each.
+// The most notes looked at and subset sums weighed in the search for lump
+// sums of one file: some two thousand credits with thirty candidates each.
 constexpr std::size_t kLumpSearchBudget = std::size_t{1} << 27;
 
 class Matcher {
@@ -239,10 +239,21 @@ private:
             return;
         const Day value{*entry.valueDate};
         const auto window = std::chrono::days{rules_.dateWindowDays};
+        if (lumpBudget_ == 0) {
+            match.searchStopped = true;
+            return;
+        }
         const std::vector<ByDue>& order = index_.byDue();
         std::vector<LumpCandidate> candidates;
         for (auto it = std::lower_bound(order.begin(), order.end(), ByDue{value - window, 0});
              it != order.end() && it->due <= value + window; ++it) {
+            // Looking costs as well: a file of many credits that pay nothing
+            // against a long list must not take ages.
+            if (lumpBudget_ == 0) {
+                match.searchStopped = true;
+                return;
+            }
+            --lumpBudget_;
             const ListedNote& note = notes_[it->note];
             const Cents amount = comparedAmount(note, entry, rules_);
             if (!claimed_[it->note] && !note.held && amount > 0 && amount <= entry.amount
