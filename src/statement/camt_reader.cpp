@@ -82,7 +82,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& where, const std::string& why) const
     {
-        camt::fail(fileName_, where, why);
+        camt::fail(fileName_, currentLine(), where, why);
     }
 
     void start(XmlName name, const char** attributes) override
@@ -152,6 +152,7 @@ private:
         if (!message_)
             fail(rootName_, "命名空間「" + uri_ + "」不是 camt.053 或 camt.054");
         where_.report = message_->report;
+        where_.line = currentLine;
         push({Kind::Root});
     }
 

@@ -61,6 +61,8 @@ public:
         XML_SetStartDoctypeDeclHandler(parser_.get(), &Stream::onDoctype);
     }
 
+    std::size_t line() const { return lineOffset_ + XML_GetCurrentLineNumber(parser_.get()); }
+
     void read(std::string_view bytes)
     {
         // Fed in pieces an int can count; a file is never near so large,
@@ -81,7 +83,7 @@ private:
     {
         if (failure_)
             std::rethrow_exception(failure_);
-        const std::size_t line = lineOffset_ + XML_GetCurrentLineNumber(parser_.get());
+        const std::size_t line = this->line();
         if (doctype_)
             throw XmlError(line, true, "文件類型宣告（DOCTYPE）");
         if (tooDeep_)
@@ -188,7 +190,15 @@ void readXml(std::string_view bytes, XmlHandler& handler)
         lineOffset = static_cast<std::size_t>(std::count(blanks.begin(), blanks.end(), '\n'));
         bytes = rest.substr(start);
     }
-    Stream(handler, lineOffset).read(bytes);
+    Stream stream(handler, lineOffset);
+    handler.currentLine = [&stream] { return stream.line(); };
+    try {
+        stream.read(bytes);
+    } catch (...) {
+        handler.currentLine = nullptr;
+        throw;
+    }
+    handler.currentLine = nullptr;
 }
 
 } // namespace nb::statement

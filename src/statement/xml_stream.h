@@ -4,6 +4,7 @@
 // the document declares, and no tree built.
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ public:
     virtual void end() = 0;
     // Character data, in as many pieces as the parser likes.
     virtual void text(std::string_view text) = 0;
+
+    // Set while readXml runs: the line the parser has reached, for a
+    // reader's own faults. Asked only then, as counting lines costs.
+    std::function<std::size_t()> currentLine;
 
 protected:
     ~XmlHandler() = default;

@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     statementWith("<Ntry>" + kCredit + "</Ntry><Ntry><Amt Ccy=\"TWD\">1,000.00</Amt>"
                                   "<CdtDbtInd>CRDT</CdtDbtInd></Ntry>"),
                     "Stmt[1]/Ntry[2]/Amt"},
-        RefusedCase{"NoDirection", statementWith("<Ntry><Amt Ccy=\"TWD\">1</Amt></Ntry>"), "Ntry[1]/CdtDbtInd"},
+        RefusedCase{"NoDirection", statementWith("<Ntry><Amt Ccy=\"TWD\">1</Amt></Ntry>"),
+                    "第 2 行，元素 Stmt[1]/Ntry[1]/CdtDbtInd"},
         RefusedCase{"DateNotIso", statementWith("<Ntry>" + kCredit + "<ValDt><Dt>2024/05/01</Dt></ValDt></Ntry>"),
                     "Ntry[1]/ValDt"},
         RefusedCase{"DetailsWithoutAmounts",
