@@ -52,8 +52,22 @@ void BaseDataForm::DataSource1StateChange()
 {
     if (auto text = stateLineText(DataSource1.state())) {
         stateText_ = std::move(*text);
+        announcement_.clear();
         showStateLine();
     }
+}
+
+void BaseDataForm::announce(std::string text)
+{
+    announcement_ = std::move(text);
+    showStateLine();
+    announced_.notify();
+}
+
+void BaseDataForm::endAnnouncement()
+{
+    announcement_.clear();
+    showStateLine();
 }
 
 void BaseDataForm::setStateLineNote(std::string note)
@@ -66,7 +80,10 @@ void BaseDataForm::setStateLineNote(std::string note)
 
 void BaseDataForm::showStateLine()
 {
-    bsSkinStatusPanel1.setText(stateLineNote_.empty() ? stateText_ : stateText_ + "　" + stateLineNote_);
+    if (!announcement_.empty())
+        bsSkinStatusPanel1.setText(announcement_);
+    else
+        bsSkinStatusPanel1.setText(stateLineNote_.empty() ? stateText_ : stateText_ + "　" + stateLineNote_);
 }
 
 void BaseDataForm::clickButton(std::string_view buttonName)

@@ -5,6 +5,7 @@
 #include "forms/operation_rights.h"
 #include "forms/user_interface.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,16 @@ public:
     // A note after the state on the state line, about what is current in
     // the window; empty for none.
     void setStateLineNote(std::string note);
+    // What an action just did ("已儲存兌現單 …"): the state line says it in
+    // place of the state and its note until the window ends it a few
+    // seconds later (endAnnouncement), or until the state changes.
+    void announce(std::string text);
+    void endAnnouncement();
+    // Told of each announcement, also of one that repeats the last.
+    [[nodiscard]] Subscription onAnnouncement(std::function<void()> listener)
+    {
+        return announced_.add(std::move(listener));
+    }
 
     // --- Rights ---
     int CheckRight(std::string_view column) const;
@@ -87,6 +98,8 @@ private:
     Subscription stateChange_;
     std::string stateText_;
     std::string stateLineNote_;
+    std::string announcement_;
+    Listeners<> announced_;
 };
 
 } // namespace nb

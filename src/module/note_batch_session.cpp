@@ -6,6 +6,7 @@
 #include "platform/window_start.h"
 #include "ui/check_mark_images.h"
 #include "ui/note_batch_window.h"
+#include "ui/qt_translation.h"
 #include "ui/window_user_interface.h"
 
 #include <memory>
@@ -25,6 +26,9 @@ void reportQuietly(UserInterface& ui, const char* text) noexcept
 
 SessionResult run(const SessionEnvironment& env)
 {
+    // The file dialogs, the buttons of the boxes and the fields' menus speak
+    // the window's language while it runs.
+    const ui::QtChineseTexts chineseDialogs;
     ui::CheckMarkImages images;
     std::unique_ptr<NoteBatchForm> form;
     // Gone before the form, so that no program's end reaches a form that is gone.

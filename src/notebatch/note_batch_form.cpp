@@ -11,8 +11,7 @@ constexpr const char* kConnectionName = "Lodmar";
 constexpr const char* kNoBankAccount =
     "資料庫中沒有任何銀行帳戶，所以沒有可以兌現的票據。\n"
     "資料來自本套系統：請先在系統中建立銀行帳戶與託收中的應收票據。\n"
-    "想先試用，可在新的資料夾開啟示範工作站：\n"
-    "notebatch-start --demo --workstation 新資料夾";
+    "想先試用，可從應用程式選單中本程式的「以示範資料開啟」開啟示範工作站。";
 } // namespace
 
 NoteBatchForm::NoteBatchForm(NoteBatchEnvironment environment)

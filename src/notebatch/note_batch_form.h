@@ -128,14 +128,15 @@ public:
     SaveOutcome SaveDocument();
 
     // --- Voucher link ---
-    void SyncVoucher();
-    void SpeedButton8Click() { SyncVoucher(); }
+    // Returns the number of the voucher it removed, empty when none.
+    std::string SyncVoucher();
+    void SpeedButton8Click();
     // The voucher fields: the voucher as it is, one that no longer matches
     // its document shown as such, or a voucher owed.
     void ShowVoucher();
     // The builder started for `documentNo` has ended: its voucher shows if
-    // that document is still the current one, and the clerk is warned when
-    // the builder left the voucher stale or unmade.
+    // that document is still the current one, the state line says it was
+    // made, and the clerk is warned when the builder left it stale or unmade.
     void voucherBuilderEnded(const std::string& documentNo);
 
     // --- Voucher viewer, printing and document search ---
@@ -214,6 +215,11 @@ private:
     bool toldMarksNotKept_ = false;
     Subscription lineDataChange_;
     bool postingNewDocument_ = false;
+    // The row the candidates were shown on, until the clerk moves: no held
+    // note's notice for it before.
+    std::optional<std::size_t> lineNoticeQuietOn_;
+    // The document a deletion under way removes, for the state line.
+    std::string deletingDocumentNo_;
     // Set while many lines are ticked at once: their totals follow at the end.
     bool tickingMany_ = false;
     // Numbers of new documents whose save failed: still never stored, so a

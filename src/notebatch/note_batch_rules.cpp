@@ -132,6 +132,10 @@ void NoteBatchForm::CDS_NoteBatchMasterACNT_IDValidate(Field& accountId)
     // totals, at a fraction of the cost of a list of thousands of notes.
     showCandidates(CDS_NoteBatchSub, candidates);
     RecalcTotals();
+    // The list just shown is no row the clerk went to: a held note's notice
+    // waits until the clerk moves onto one.
+    lineNoticeQuietOn_ = CDS_NoteBatchSub.isEmpty() ? std::nullopt : std::optional(CDS_NoteBatchSub.currentRow());
+    setStateLineNote({});
 }
 
 void NoteBatchForm::CDS_NoteBatchSubAfterPost(DataSet&)
@@ -168,7 +172,11 @@ std::string NoteBatchForm::heldLineNotice(std::size_t row) const
 void NoteBatchForm::showCurrentLineNotice()
 {
     const DataSet& lines = CDS_NoteBatchSub;
-    setStateLineNote(lines.active() && !lines.isEmpty() ? heldLineNotice(lines.currentRow()) : std::string());
+    const bool onALine = lines.active() && !lines.isEmpty();
+    if (onALine && lineNoticeQuietOn_ == lines.currentRow())
+        return;
+    lineNoticeQuietOn_.reset();
+    setStateLineNote(onALine ? heldLineNotice(lines.currentRow()) : std::string());
 }
 
 void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
@@ -263,9 +271,12 @@ void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
     case SaveOutcome::Failed:
         ShowVoucher();
         return;
-    case SaveOutcome::Stored:
-        SyncVoucher();
+    case SaveOutcome::Stored: {
+        const std::string number = headerText("MASTERBILLID");
+        const std::string removedVoucher = SyncVoucher();
+        announce("已儲存兌現單 " + number + (removedVoucher.empty() ? "" : "，已刪除其傳票 " + removedVoucher));
         return;
+    }
     }
 }
 
@@ -315,20 +326,22 @@ void NoteBatchForm::tellOnceThatVoucherMarksAreNotKept()
         return;
     toldMarksNotKept_ = true;
     showWarning(ui(), "此資料庫無法記錄需重新拋轉的傳票：修改過的兌現單，其傳票與單據不符時不會標示。\n"
-                      "請系統管理員執行 notebatch-setup --upgrade-database。");
+                      "請系統管理員升級資料庫。");
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)
 {
     if (!askYesNo(ui(), "確定刪除該筆資料.  Exit now?"))
         throw SilentAbort();
-    store_.remove(headerText("MASTERBILLID"));
+    deletingDocumentNo_ = headerText("MASTERBILLID");
+    store_.remove(deletingDocumentNo_);
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterDelete(DataSet&)
 {
     // The deletion's statements have removed it from the database too.
     CDS_NoteBatchMaster.mergeChangeLog();
+    announce("已刪除兌現單 " + deletingDocumentNo_);
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterCancel(DataSet&)
@@ -341,10 +354,18 @@ void NoteBatchForm::CDS_NoteBatchMasterAfterCancel(DataSet&)
 
 // --- Voucher link ---
 
-void NoteBatchForm::SyncVoucher()
+std::string NoteBatchForm::SyncVoucher()
 {
-    voucherLink_.sync(headerText("MASTERBILLID"), CheckBox1.checked());
+    const std::string removed = voucherLink_.sync(headerText("MASTERBILLID"), CheckBox1.checked());
     ShowVoucher();
+    return removed;
+}
+
+void NoteBatchForm::SpeedButton8Click()
+{
+    const std::string documentNo = headerText("MASTERBILLID");
+    if (const std::string removed = SyncVoucher(); !removed.empty())
+        announce("已刪除兌現單 " + documentNo + " 的傳票 " + removed);
 }
 
 void NoteBatchForm::voucherBuilderEnded(const std::string& documentNo)
@@ -353,7 +374,8 @@ void NoteBatchForm::voucherBuilderEnded(const std::string& documentNo)
     try {
         if (CDS_NoteBatchMaster.active() && headerText("MASTERBILLID") == documentNo)
             ShowVoucher();
-        voucherLink_.warnIfStillDue(documentNo);
+        if (const std::string built = voucherLink_.voucherAfterBuilder(documentNo); !built.empty())
+            announce("傳票 " + built + " 已產生（兌現單 " + documentNo + "）");
     } catch (const std::exception& e) {
         ui().showError(e.what());
     }

@@ -106,7 +106,10 @@ void NoteBatchForm::actTickFromStatementExecute()
                                                   + "）");
     if (!FormStatementMatch.Execute(ui()))
         return;
-    tickLines(FormStatementMatch.chosenLines());
+    const std::vector<std::size_t> chosen = FormStatementMatch.chosenLines();
+    tickLines(chosen);
+    announce("已依銀行入帳檔 " + std::filesystem::path(*path).filename().string() + " 勾選 "
+             + std::to_string(chosen.size()) + " 張票據");
 }
 
 void NoteBatchForm::refuseStatementOfAnotherAccount(const std::vector<std::string>& accounts)

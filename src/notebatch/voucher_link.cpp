@@ -30,38 +30,38 @@ VoucherLink::VoucherLink(fb::Connection& readConnection, fb::Connection& writeCo
 {
 }
 
-void VoucherLink::sync(const std::string& documentNo, bool linkOn)
+std::string VoucherLink::sync(const std::string& documentNo, bool linkOn)
 {
-    if (!linkOn) {
-        removeVoucher(documentNo);
-        return;
-    }
+    if (!linkOn)
+        return removeVoucher(documentNo);
     lookUpVoucher(documentNo);
     if (voucherLookup_.field("MASTERBILLID").isNull() || askYesNo(ui_, "傳票已拋轉是否確定重拋. now?")) {
         startBuilder(documentNo);
-        return;
+        return {};
     }
     // The clerk keeps the voucher as it is: one that no longer matches the
     // document must not pass unnoticed.
     if (marks_.isDue(documentNo))
         showWarning(ui_, staleVoucherMessage(documentNo));
+    return {};
 }
 
-void VoucherLink::removeVoucher(const std::string& documentNo)
+std::string VoucherLink::removeVoucher(const std::string& documentNo)
 {
     lookUpVoucher(documentNo);
     const bool hasVoucher = !voucherLookup_.field("MASTERBILLID").isNull();
     if (!hasVoucher && !marks_.isDue(documentNo))
-        return;
+        return {};
     // A voucher's lines, its header and the document's mark go together.
     fb::TransactionGuard transaction(writeConnection_);
+    const std::string voucherNo = hasVoucher ? voucherLookup_.field("MASTERBILLID").asString() : std::string();
     if (hasVoucher) {
-        const std::string voucherNo = voucherLookup_.field("MASTERBILLID").asString();
         runFor(removeVoucherLines_, voucherNo);
         runFor(removeVoucherHeader_, voucherNo);
     }
     marks_.clear(documentNo);
     transaction.commit();
+    return voucherNo;
 }
 
 void VoucherLink::lookUpVoucher(const std::string& documentNo)
@@ -86,13 +86,15 @@ void VoucherLink::startBuilder(const std::string& documentNo)
         ui_.showError("無法啟動傳票拋轉程式 " + program + "，兌現單 " + documentNo + " 的傳票未產生。");
 }
 
-void VoucherLink::warnIfStillDue(const std::string& documentNo)
+std::string VoucherLink::voucherAfterBuilder(const std::string& documentNo)
 {
-    if (!marks_.isDue(documentNo))
-        return;
     lookUpVoucher(documentNo);
-    showWarning(ui_, voucherLookup_.field("MASTERBILLID").isNull() ? owedVoucherMessage(documentNo)
-                                                                   : staleVoucherMessage(documentNo));
+    const bool built = !voucherLookup_.field("MASTERBILLID").isNull();
+    if (marks_.isDue(documentNo)) {
+        showWarning(ui_, built ? staleVoucherMessage(documentNo) : owedVoucherMessage(documentNo));
+        return {};
+    }
+    return built ? voucherLookup_.field("MASTERBILLID").asString() : std::string();
 }
 
 } // namespace nb

@@ -32,11 +32,13 @@ public:
     VoucherLink(fb::Connection& readConnection, fb::Connection& writeConnection, UserInterface& ui,
                 std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched = {});
 
-    void sync(const std::string& documentNo, bool linkOn);
+    // Returns the number of the voucher it removed, empty when none.
+    std::string sync(const std::string& documentNo, bool linkOn);
 
-    // Warns the clerk when the document's voucher is still to be built
-    // again: once a builder started for it has ended without building it.
-    void warnIfStillDue(const std::string& documentNo);
+    // Once a builder started for the document has ended: the number of the
+    // voucher it built, or empty after a warning to the clerk when the
+    // voucher is still to be built again.
+    std::string voucherAfterBuilder(const std::string& documentNo);
 
     // Told the document number once a builder started for it has ended.
     std::function<void(const std::string& documentNo)> onBuilderEnded;
@@ -45,7 +47,7 @@ private:
     // Positions voucherLookup_ on the document's voucher, if any.
     void lookUpVoucher(const std::string& documentNo);
     void startBuilder(const std::string& documentNo);
-    void removeVoucher(const std::string& documentNo);
+    std::string removeVoucher(const std::string& documentNo);
 
     // The document's voucher number, whether the link is on or off.
     fb::Query voucherLookup_;

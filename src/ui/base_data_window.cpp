@@ -25,6 +25,8 @@ constexpr int kTopBandHeight = 53;
 constexpr int kStripWidth = 11;
 constexpr int kStateLineHeight = 21;
 constexpr int kButtonHeight = 45;
+// How long the state line says what an action did.
+constexpr int kAnnouncementMilliseconds = 5000;
 
 QStyle::StandardPixmap pictureOf(std::string_view button)
 {
@@ -174,7 +176,10 @@ void BaseDataWindow::buildActions()
         // window, whatever its button's enabled state.
         action->setShortcut(QKeySequence(Qt::Key_F1 + (spec.keyCode - 112)));
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, name] { guarded([&] { form_.executeAction(name); }); });
+        connect(action, &QAction::triggered, this, [this, name] {
+            if (guarded([&] { form_.executeAction(name); }))
+                functionKeyDone(name);
+        });
         addAction(action);
     }
 }
@@ -184,6 +189,13 @@ void BaseDataWindow::bindStateLine()
     auto show = [this] { stateLine_->setText(QString::fromStdString(form_.bsSkinStatusPanel1.text())); };
     stateLineFollows_ = form_.bsSkinStatusPanel1.onChange(show);
     show();
+
+    announcementShown_ = new QTimer(this);
+    announcementShown_->setObjectName(QStringLiteral("AnnouncementTimer"));
+    announcementShown_->setSingleShot(true);
+    announcementShown_->setInterval(kAnnouncementMilliseconds);
+    connect(announcementShown_, &QTimer::timeout, this, [this] { form_.endAnnouncement(); });
+    announcementsEnd_ = form_.onAnnouncement([this] { announcementShown_->start(); });
 }
 
 void BaseDataWindow::bindTimer()

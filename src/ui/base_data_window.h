@@ -57,6 +57,9 @@ public:
     void focusControl(const std::string& name);
 
 protected:
+    // After a function key's action has run without a refusal: what the
+    // derived window adds to it, as its button would on a click.
+    virtual void functionKeyDone(std::string_view /*actionName*/) {}
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
@@ -78,9 +81,11 @@ private:
     QFrame* workArea_ = nullptr;
     QLabel* stateLine_ = nullptr;
     QTimer* timer_ = nullptr;
+    QTimer* announcementShown_ = nullptr;
     std::map<std::string, QToolButton*, std::less<>> buttons_;
     Subscription buttonsFollowData_;
     Subscription stateLineFollows_;
+    Subscription announcementsEnd_;
     Subscription timerFollows_;
     bool closePending_ = false;
     bool finished_ = false;

@@ -138,6 +138,14 @@ void NoteBatchWindow::connectHandlers()
     offerTicking();
 }
 
+void NoteBatchWindow::functionKeyDone(std::string_view actionName)
+{
+    if (actionName != "ActionSearch")
+        return;
+    QToolButton* button = controls_.bsSkinMenuSpeedButton2;
+    controls_.bsSkinPopupMenu3->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
 std::string NoteBatchWindow::gridColumnField(int column) const
 {
     const DataSetTableModel& model = controls_.bsSkinDBGrid1->gridModel();

@@ -23,6 +23,8 @@ public:
     const NoteBatchControls& controls() const { return controls_; }
 
 protected:
+    // F1 opens the search menu, as a click on its button does.
+    void functionKeyDone(std::string_view actionName) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

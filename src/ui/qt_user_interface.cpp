@@ -1,19 +1,17 @@
 #include "ui/qt_user_interface.h"
 
+#include "notebatch/note_batch_form.h"
 #include "ui/base_data_window.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/search_dialog_window.h"
 #include "ui/statement_file_dialog.h"
 #include "ui/statement_match_window.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace nb::ui {
 
 namespace {
-
-QString applicationTitle() { return QCoreApplication::applicationName(); }
 
 QMessageBox::Icon iconOf(DialogType type)
 {
@@ -39,16 +37,24 @@ int modalResultOf(QMessageBox::StandardButton button)
 
 } // namespace
 
+QString QtUserInterface::boxTitle() const
+{
+    // The boxes carry the title of the window they speak for.
+    if (const BaseDataWindow* shown = window())
+        return shown->windowTitle();
+    return QString::fromUtf8(NoteBatchForm::Caption);
+}
+
 void QtUserInterface::showError(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), QString::fromStdString(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, boxTitle(), QString::fromStdString(text), QMessageBox::Ok,
                     boxParent());
     box.exec();
 }
 
 void QtUserInterface::showMessage(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, boxTitle(), QString::fromStdString(text), QMessageBox::Ok);
     box.exec();
 }
 
@@ -66,7 +72,7 @@ int QtUserInterface::messageDlg(const std::string& text, DialogType type, unsign
     if (standard == QMessageBox::NoButton)
         standard = QMessageBox::Ok;
 
-    QMessageBox box(iconOf(type), applicationTitle(), QString::fromStdString(text), standard, boxParent());
+    QMessageBox box(iconOf(type), boxTitle(), QString::fromStdString(text), standard, boxParent());
     // The first button is the default, as the suite's boxes have it; closing
     // a question counts as its negative answer.
     if (standard & QMessageBox::Yes)

@@ -2,6 +2,8 @@
 
 #include "ui/window_user_interface.h"
 
+#include <QString>
+
 namespace nb::ui {
 
 // The real message boxes. Every box is a modal QMessageBox with standard
@@ -9,7 +11,7 @@ namespace nb::ui {
 class QtUserInterface : public WindowUserInterface {
 public:
     void showError(const std::string& text) override;
-    // No icon, titled with the application's name, centred on the screen.
+    // No icon, centred on the screen.
     void showMessage(const std::string& text) override;
     // Warning: OK. Confirmation: Yes and No, where Esc and closing mean No.
     int messageDlg(const std::string& text, DialogType type, unsigned buttons, int helpContext) override;
@@ -17,6 +19,10 @@ public:
     void runSearchDialog(SearchDialog& dialog) override;
     std::optional<std::string> chooseStatementFile(const std::string& folder) override;
     void runStatementMatch(StatementReview& review) override;
+
+private:
+    // The window's title, else the cashing window's caption.
+    QString boxTitle() const;
 };
 
 } // namespace nb::ui

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -322,6 +323,120 @@ TEST_F(SpoiltBooksTest, EndsWithOneAndCountsNoInformation)
     EXPECT_EQ(left.subject, books_->voucherOf.at(documentNo(18)));
     EXPECT_TRUE(contains(books_->text.out, "Information, not counted"));
 }
+
+// Books of one document of B1 cashing N1 at 1000, with its voucher; the
+// voucher's number.
+std::string cashedWithVoucher(Books& db)
+{
+    db.addCashed(documentNo(1), {"N1"});
+    db.setCounter(kDate, 2);
+    return db.buildVoucher(documentNo(1));
+}
+
+void onDocument(Books& db, const std::string& sql)
+{
+    db.execute(sql, {{"D", documentNo(1)}});
+}
+
+// One fault, or one state that the books once took for a fault, on a
+// database of its own.
+struct OneCase {
+    const char* name;
+    // Spoils the books; returns the finding's subject, if one is expected.
+    std::function<std::string(Books&)> make;
+    const char* kind;  // nullptr: the books agree
+    const char* says;
+};
+
+const std::vector<OneCase>& oneCases()
+{
+    static const std::vector<OneCase> cases = {
+        {"VoucherDatedOtherwise",
+         [](Books& db) {
+             const std::string voucher = cashedWithVoucher(db);
+             onDocument(db, "update NOTEBATCH_MASTER set BILL_DATE = '2024/05/08' where MASTERBILLID = :D");
+             return voucher;
+         },
+         "voucher-date", "is dated 2024/05/07; its document 202405070001 is dated 2024/05/08"},
+        {"VoucherRemovedWhileOwed",
+         [](Books& db) {
+             const std::string voucher = cashedWithVoucher(db);
+             db.markVoucherDue(documentNo(1));
+             db.execute("delete from ACC_MAIN where MASTERBILLID = :V", {{"V", voucher}});
+             return documentNo(1);
+         },
+         "voucher-removed", "still expects its voucher"},
+        {"BankLedgerAccountChangedSince",
+         [](Books& db) {
+             cashedWithVoucher(db);
+             db.execute("update BANK_ACCOUNT set BANKSUB = '1199' where ACNT_ID = 'B1'");
+             return std::string();
+         },
+         nullptr, nullptr},
+        {"AmountsOfHalfACent",
+         [](Books& db) {
+             // 100.01 to the module, though the double lies just below the half cent.
+             db.addNote("H1", 100.005);
+             db.addDocument({documentNo(1), kDate, {{"H1", "大同公司", 100.005}}});
+             db.setCounter(kDate, 2);
+             db.buildVoucher(documentNo(1));
+             return std::string();
+         },
+         nullptr, nullptr},
+        {"BlanksAfterDocumentNumbers",
+         [](Books& db) {
+             cashedWithVoucher(db);
+             onDocument(db, "update NOTEBATCH_SUB set MASTERBILLID = MASTERBILLID || '  ' where MASTERBILLID = :D");
+             onDocument(db, "update ACC_MAIN set SOURCE_ID = SOURCE_ID || ' ' where SOURCE_ID = :D");
+             onDocument(db, "update ACC_MAST set SOURCE_ID = SOURCE_ID || ' ' where SOURCE_ID = :D");
+             return std::string();
+         },
+         nullptr, nullptr},
+        {"BlanksAfterAccountsAndLedgerCodes",
+         [](Books& db) {
+             cashedWithVoucher(db);
+             db.execute("update CHKRCV set TRNACNT_ID = 'B1 '");
+             onDocument(db, "update NOTEBATCH_MASTER set MAIN_ACCNO = '1102  ' where MASTERBILLID = :D");
+             db.execute("update ACC_MAIN set ACC_NO = ACC_NO || ' '");
+             return std::string();
+         },
+         nullptr, nullptr},
+        {"BlanksAfterDatesAndVoucherNumbers",
+         [](Books& db) {
+             cashedWithVoucher(db);
+             db.execute("update CHKRCV set ADVDATE = :DATE", {{"DATE", std::string(kDate) + " "}});
+             db.execute("update ACC_MAIN set VOUCHER_DATE = VOUCHER_DATE || ' ', MASTERBILLID = MASTERBILLID || ' '");
+             db.execute("update TEMP_NOTEBATCHID set BILL_DATE = BILL_DATE || ' '");
+             return std::string();
+         },
+         nullptr, nullptr},
+    };
+    return cases;
+}
+
+class OneCaseTest : public testing::TestWithParam<OneCase> {};
+
+TEST_P(OneCaseTest, IsFoundAloneOrNotAtAll)
+{
+    Books db;
+    const std::string subject = GetParam().make(db);
+    const ProgramRun run = check(db.folder(), true);
+    const JsonReport report = parseJson(run.out);
+    if (!GetParam().kind) {
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(report.agree) << run.out;
+        return;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    ASSERT_EQ(report.findings.size(), 1u) << run.out;
+    const Reported& found = report.findings.front();
+    EXPECT_EQ(found.kind, GetParam().kind);
+    EXPECT_EQ(found.subject, subject);
+    EXPECT_TRUE(contains(found.text, GetParam().says)) << found.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, OneCaseTest, testing::ValuesIn(oneCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The benchmark's books, vouchers included, are books that agree.
 TEST(BenchmarkBooks, Agree)

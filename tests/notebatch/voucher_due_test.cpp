@@ -264,7 +264,8 @@ TEST_F(VoucherDueTest, ADatabaseWithoutTheMarksWorksAndSaysSoOnce)
     save();
     ASSERT_EQ(ws.ui.log.size(), 2u);
     EXPECT_EQ(ws.ui.log[0].rfind("warning: 此資料庫無法記錄需重新拋轉的傳票", 0), 0u) << ws.ui.log[0];
-    EXPECT_NE(ws.ui.log[0].find("notebatch-setup --upgrade-database"), std::string::npos);
+    EXPECT_NE(ws.ui.log[0].find("請系統管理員升級資料庫"), std::string::npos);
+    EXPECT_EQ(ws.ui.log[0].find("--"), std::string::npos) << "a command line for the clerk";
     EXPECT_EQ(ws.ui.log[1], kQuestion);
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "1");
 

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"window: 傳票資料 V202405070001", "lines: 2", "returned: -1", "application left behind: no"}},
         ViewerCase{"UnknownNumber", "app", "V209901010001",
                    {"message: 找不到傳票資料：傳票編號 V209901010001", "returned: 0"}},
-        ViewerCase{"EmptyNumber", "noapp", "", {"message: 找不到傳票資料", "returned: 0"}}),
+        // A document without a voucher: how to make one.
+        ViewerCase{"EmptyNumber", "noapp", "", {"message: 這張兌現單還沒有傳票", "「會計系統連結」", "「傳票拋轉」", "returned: 0"}}),
     [](const testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
 
 } // namespace

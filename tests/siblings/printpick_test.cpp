@@ -7,11 +7,19 @@
 #include "siblings/program_run.h"
 #include "siblings/sibling_database.h"
 #include "support/scoped_environment.h"
+#include "ui/modal_driver.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTest>
 #include <QTextTable>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -109,7 +117,7 @@ TEST(PrintPickLayoutTest, ShowsTheFormsLabelsTheTickedNotesAndTheTotals)
     EXPECT_EQ(lines->format().headerRowCount(), 1);  // repeated on every page
 }
 
-TEST(PrintPickWindowTest, IsTitledForTheSuiteAndPreviewsEveryPage)
+TEST(PrintPickWindowTest, SaysWhatItIsFitsItsScreenAndPreviewsEveryPage)
 {
     PrintDocument document;
     document.number = kDocument;
@@ -117,9 +125,38 @@ TEST(PrintPickWindowTest, IsTitledForTheSuiteAndPreviewsEveryPage)
         document.lines.push_back({"CK" + std::to_string(i), "大同公司", "2024/05/01", "2024/05/07", 100, 100});
 
     PrintPickWindow window(document);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("TFormPrintPick"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("列印預覽 兌現單 ") + QString::fromUtf8(kDocument));
+    window.show();
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window.frameGeometry())) << "a 900 x 1000 preview on a smaller screen";
     window.preview()->updatePreview();
     EXPECT_GE(window.preview()->pageCount(), 3);
+}
+
+TEST(PrintPickWindowTest, ProposesThePdfInTheDocumentsFolderAndSaysWhereItWrote)
+{
+    nb::test::TempDir home;
+    const nb::test::ScopedEnvironment ownHome("HOME", home.path().string());
+    const nb::test::ScopedEnvironment noUserDirs("XDG_CONFIG_HOME", home.file("config"));
+    std::filesystem::create_directories(home.path() / "Documents");
+    PrintDocument document;
+    document.number = kDocument;
+    document.lines.push_back({"CK1", "大同公司", "2024/05/01", "2024/05/07", 100, 100});
+    PrintPickWindow window(document);
+    window.show();
+
+    QString proposed;
+    nb::test::whenModal<QFileDialog>(nullptr, [&proposed](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = QDir(dialog.directory()).filePath(name->text());
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    window.findChild<QAction*>(QStringLiteral("actSavePdf"))->trigger();
+
+    const std::string written = (home.path() / "Documents" / (std::string(kDocument) + ".pdf")).string();
+    EXPECT_EQ(proposed.toStdString(), written);
+    EXPECT_EQ(nb::test::readFile(written).substr(0, 4), "%PDF");
+    EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), "已存成 PDF：" + written);
 }
 
 TEST(PrintPickAmountTest, GroupsThousandsWithTwoDecimals)

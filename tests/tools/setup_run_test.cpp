@@ -6,6 +6,8 @@
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
 #include "data/firebird/script.h"
+#include "forms/controls.h"
+#include "notebatch/workstation_settings.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
 #include "statement/own_statements.h"
@@ -111,6 +113,12 @@ TEST_F(DemoWorkstation, RightsAndWorkstationFilesReadBack)
     const std::string depNo = valueToText(workstation.rows[0][*workstation.fieldIndex("DEP_NO")]);
     EXPECT_EQ(valueToText(workstation.rows[0][*workstation.fieldIndex("ACC_LINK")]), "Y");
     EXPECT_EQ(scalar(*database_, "select count(*) from ACC_DEPART where DEP_NO = :DEP_NO", {{"DEP_NO", depNo}}), 1);
+    // The window's accounting link box starts ticked, as the summary says.
+    UserContext context;
+    context.AccLinkFlag = valueToText(workstation.rows[0][*workstation.fieldIndex("ACC_LINK")]);
+    CheckControl linkBox{"CheckBox1"};
+    WorkstationSettings(folder_.string() + "/", "FormNoteBatch").applyAccountingLink(linkBox, context);
+    EXPECT_TRUE(linkBox.checked());
 
     const std::string userId = IniFile((folder_ / "Vantrel.ini").string()).readString("privite", "USERID");
     EXPECT_FALSE(userId.empty());

@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"Option", {"--workstation", "/srv/nb/ws2"}, {{"NOTEBATCH_WORKSTATION", "/srv/nb/ws1"}},
                    "/srv/nb/ws2"},
         FolderCase{"OptionWithEquals", {"--workstation=/srv/nb/../nb/ws3"}, {}, "/srv/nb/ws3"},
+        // The demo beside the workstation, unless a folder is named for it.
+        FolderCase{"Demo", {"--demo"}, {{"HOME", "/h"}}, "/h/.local/share/notebatch/workstation-demo"},
+        FolderCase{"DemoBesideTheVariable", {"--demo"}, {{"NOTEBATCH_WORKSTATION", "/srv/nb/ws1"}}, "/srv/nb/ws1-demo"},
+        FolderCase{"DemoNamed", {"--demo", "--workstation", "/tmp/示範"}, {{"HOME", "/h"}}, "/tmp/示範"},
         FolderCase{"Nowhere", {}, {}, ""}, FolderCase{"OptionWithoutFolder", {"--workstation"}, {{"HOME", "/h"}}, ""},
         FolderCase{"Unknown", {"--demo-data"}, {{"HOME", "/h"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -139,7 +143,7 @@ TEST(StartProgramTest, TheFirstStartMakesTheUsersWorkstationAndLaterStartsOpenIt
     test::TempDir home;
     const fs::path workstation = home.path() / ".local/share/notebatch/workstation";
 
-    const StartRun first = runStart("--no-notice", home.path());
+    const StartRun first = runStart("", home.path());
     // Without a display the window's module says so and the host ends normally.
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find(workstation.string()), std::string::npos) << first.output;
@@ -147,22 +151,36 @@ TEST(StartProgramTest, TheFirstStartMakesTheUsersWorkstationAndLaterStartsOpenIt
     for (const char* file : {"dbxconnections.ini", "notebatch.fdb", "notebatch", "NoteBatch.so", "Power.dat"})
         EXPECT_TRUE(fs::exists(workstation / file)) << file;
 
-    const StartRun later = runStart("--no-notice", home.path());
+    const StartRun later = runStart("", home.path());
     EXPECT_EQ(later.status, 0) << later.output;
     EXPECT_EQ(later.output.find(workstation.string()), std::string::npos) << "a second notice: " << later.output;
+}
 
-    const StartRun demo = runStart("--no-notice --demo", home.path());
-    EXPECT_EQ(demo.status, 0) << demo.output;
-    EXPECT_NE(demo.output.find("--demo has no effect on an existing workstation"), std::string::npos)
-        << demo.output;
-    EXPECT_NE(demo.output.find("no display"), std::string::npos) << "it opens the workstation all the same";
+TEST(StartProgramTest, TheDemoOpensAWorkstationOfItsOwnBesideTheUsersAfterTheFirstStartToo)
+{
+    test::TempDir home;
+    const fs::path workstation = home.path() / ".local/share/notebatch/workstation";
+    const fs::path demo = home.path() / ".local/share/notebatch/workstation-demo";
+    ASSERT_EQ(runStart("", home.path()).status, 0);
+
+    const StartRun first = runStart("--demo", home.path());
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("made the demo workstation " + demo.string()), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("no display"), std::string::npos) << "the window opens on it: " << first.output;
+    EXPECT_TRUE(fs::exists(demo / "Bill.ini")) << "with the demo's bank files and settings";
+    EXPECT_FALSE(fs::exists(workstation / "Bill.ini")) << "the user's own workstation is left as it was";
+
+    const StartRun again = runStart("--demo --no-notice", home.path());
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("made"), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find("no display"), std::string::npos) << again.output;
 }
 
 TEST(StartProgramTest, AWorkstationThatCannotBeMadeIsReportedWithNothingStarted)
 {
     test::TempDir home;
     test::writeFile(home.file("not-a-folder"), "");
-    const StartRun run = runStart("--no-notice --workstation '" + home.file("not-a-folder") + "'", home.path());
+    const StartRun run = runStart("--workstation '" + home.file("not-a-folder") + "'", home.path());
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("not-a-folder"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("no display"), std::string::npos) << run.output;

@@ -145,10 +145,12 @@ TEST_F(HeldNoteWindowTest, AHeldNoteIsDrawnHeldWithItsHolderShownBeforeAnyClickO
     QToolTip::hideText();
 
     // The state line names the holder while that line is current, moved to
-    // with the keys.
+    // with the keys; not as the first thing after the account is chosen.
     const auto stateLine = [&] {
         return window->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel1Text"))->text().toStdString();
     };
+    ASSERT_EQ(lineData(*form).fieldByName("CHK_ID").asString(), "N1") << "the list starts on the held note";
+    EXPECT_EQ(stateLine(), "資料新增狀態...");
     grid().setFocus();
     for (int steps = 0; steps < 3 && lineData(*form).fieldByName("CHK_ID").asString() != "N2"; ++steps)
         QTest::keyClick(&grid(), held < free ? Qt::Key_Down : Qt::Key_Up);

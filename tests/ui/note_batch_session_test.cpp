@@ -60,7 +60,8 @@ TEST_F(SessionTest, ADatabaseWithoutBankAccountsSaysWhereDataComesFrom)
     EXPECT_EQ(result.modalResult, ModalResult::Cancel);
     ASSERT_EQ(ui.log.size(), 2u);
     EXPECT_EQ(ui.log[0].rfind("warning: 資料庫中沒有任何銀行帳戶", 0), 0u) << ui.log[0];
-    EXPECT_NE(ui.log[0].find("notebatch-start --demo --workstation"), std::string::npos) << ui.log[0];
+    EXPECT_NE(ui.log[0].find("以示範資料開啟"), std::string::npos) << ui.log[0];
+    EXPECT_EQ(ui.log[0].find("--"), std::string::npos) << "a command line for the clerk: " << ui.log[0];
     EXPECT_EQ(ui.log[1], "close");
 }
 

@@ -3,6 +3,9 @@
 #include "cashing_window_test.h"
 #include "modal_driver.h"
 #include "ui/bound_controls.h"
+#include "platform/ini_file.h"
+#include "platform/temp_dir.h"
+#include "support/scoped_environment.h"
 #include "ui/statement_match_window.h"
 
 #include <QAction>
@@ -10,15 +13,30 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+
+#include <filesystem>
 
 using namespace nb;
 using nb::ui::StatementMatchWindow;
 
 namespace {
+
+QModelIndex findItem(const QAbstractItemView& view, const QString& name)
+{
+    const QAbstractItemModel& model = *view.model();
+    for (int row = 0; row < model.rowCount(view.rootIndex()); ++row) {
+        const QModelIndex item = model.index(row, 0, view.rootIndex());
+        if (item.data().toString() == name)
+            return item;
+    }
+    return {};
+}
 
 // Notes of B1 (account 001-1) due on 2024/04/28 in the local currency; N6
 // is on a stored document already.
@@ -155,6 +173,8 @@ TEST_F(StatementWindowTest, CtrlIThenTheFileThenTheClerksChoiceTicksTheNotes)
     EXPECT_EQ(c().DBEdit6->text(), QStringLiteral("2"));
     EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("1400"));
     EXPECT_EQ(ui.log, (std::vector<std::string>{"statement file in: ", "statement match"}));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("bsSkinStatusPanel1Text"))->text(),
+              QStringLiteral("已依銀行入帳檔 bank.csv 勾選 2 張票據"));
 }
 
 TEST_F(StatementWindowTest, CancellingChangesNothingAndReadingTheFileAgainTicksNothingTwice)
@@ -343,3 +363,132 @@ TEST_F(StatementWindowTest, TheGridsMenuOffersItOnlyWhileADocumentOfAnAccountIsE
 }
 
 } // namespace
+
+// Qt's file dialog as the clerk drives it: typed keys, Enter, a double click.
+// A bank file without entries is refused with its path named, which tells
+// which file was opened.
+class StatementFileDialogTest : public StatementWindowTest {
+protected:
+    void SetUp() override
+    {
+        StatementWindowTest::SetUp();
+        elsewhere = ws.dir() + "其他銀行檔";
+        std::filesystem::create_directories(elsewhere);
+        test::writeFile(elsewhere + "/empty.csv", "帳號：001-1\n票據號碼,入帳金額,入帳日,摘要\n");
+        startNewDocument();
+    }
+
+    // Ctrl+I; `play` is the clerk's part in the file dialog, which must end
+    // it. A box of the dialog's own ("not found") is closed and its text
+    // kept in qtSaid.
+    void chooseInDialog(std::function<void(QFileDialog&)> play)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const auto shown = std::make_shared<bool>(false);
+        test::whenModal<QFileDialog>(nullptr, [this, play, shown](QFileDialog& dialog) {
+            *shown = true;
+            auto* boxes = new QTimer(&dialog); // goes with the dialog
+            QObject::connect(boxes, &QTimer::timeout, [this, boxes] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    qtSaid += box->text();
+                    box->reject();
+                }
+            });
+            boxes->start(20);
+            play(dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        c().bsSkinDBGrid1->setFocus();
+        QTest::keyClick(c().bsSkinDBGrid1, Qt::Key_I, Qt::ControlModifier);
+        ASSERT_TRUE(*shown) << "Ctrl+I opened no file dialog";
+    }
+    // Key by key, as a clerk types it (QTest's own typing knows ASCII only).
+    static void typeThenEnter(QFileDialog& dialog, const QString& text)
+    {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        for (const QChar character : text) {
+            if (character.unicode() < 0x80)
+                QTest::keyClick(name, character.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+    void startIn(const std::string& folder)
+    {
+        IniFile(ws.dir() + "Bill.ini").writeString("Statement", "LastFolder", folder);
+    }
+    bool opened(const std::string& path) const
+    {
+        return logged("warning: 銀行入帳檔 \"" + path + "\" 沒有入帳資料，未勾選任何票據");
+    }
+
+    std::string elsewhere;
+    QString qtSaid;
+};
+
+TEST_F(StatementFileDialogTest, WhatIsTypedOrDoubleClickedIsOpened)
+{
+    const std::string file = elsewhere + "/empty.csv";
+    const QString folder = QString::fromStdString(elsewhere);
+
+    startIn(ws.dir());
+    chooseInDialog([&](QFileDialog& dialog) { typeThenEnter(dialog, QString::fromStdString(file)); });
+    EXPECT_TRUE(opened(file)) << "a full path in another folder: " << ui.last();
+
+    ui.log.clear();
+    startIn(ws.dir());
+    chooseInDialog([&](QFileDialog& dialog) {
+        typeThenEnter(dialog, folder);
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath(), folder) << "Enter on a folder goes there";
+        typeThenEnter(dialog, QStringLiteral("empty.csv"));
+    });
+    EXPECT_TRUE(opened(file)) << "a folder, then a name: " << ui.last();
+
+    ui.log.clear();
+    startIn(elsewhere);
+    chooseInDialog([&](QFileDialog& dialog) { typeThenEnter(dialog, QStringLiteral("empty.csv")); });
+    EXPECT_TRUE(opened(file)) << "a name in the start folder: " << ui.last();
+
+    ui.log.clear();
+    chooseInDialog([&](QFileDialog& dialog) {
+        // The list or the detail view, whichever the dialog shows.
+        QAbstractItemView* files = nullptr;
+        for (auto* view : dialog.findChildren<QAbstractItemView*>())
+            if (view->isVisible() && (view->objectName() == "listView" || view->objectName() == "treeView"))
+                files = view;
+        ASSERT_NE(files, nullptr);
+        QModelIndex item;
+        QTRY_VERIFY((item = findItem(*files, QStringLiteral("empty.csv"))).isValid()
+                    && !files->visualRect(item).isEmpty());
+        // A double click as the mouse sends it: a click, then the second press.
+        const QPoint at = files->visualRect(item).center();
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+    });
+    EXPECT_TRUE(opened(file)) << "a double click: " << ui.last();
+    EXPECT_TRUE(qtSaid.isEmpty()) << qtSaid.toStdString();
+}
+
+TEST_F(StatementFileDialogTest, StartsInTheLastFolderElseTheDownloadsElseHome)
+{
+    test::TempDir home;
+    test::ScopedEnvironment ownHome("HOME", home.path().string());
+    test::ScopedEnvironment noUserDirs("XDG_CONFIG_HOME", home.file("config"));
+    std::filesystem::create_directories(home.path() / "Downloads");
+    const auto startedIn = [this] {
+        QString folder;
+        chooseInDialog([&folder](QFileDialog& dialog) { folder = QDir(dialog.directory()).absolutePath(); });
+        return folder.toStdString();
+    };
+
+    startIn(elsewhere);
+    EXPECT_EQ(startedIn(), elsewhere);
+    startIn(ws.dir() + "gone");
+    EXPECT_EQ(startedIn(), (home.path() / "Downloads").string());
+    std::filesystem::remove(home.path() / "Downloads");
+    EXPECT_EQ(startedIn(), home.path().string());
+}

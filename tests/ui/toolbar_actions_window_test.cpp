@@ -5,6 +5,7 @@
 #include "ui/bound_controls.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,6 +155,18 @@ TEST_F(ToolbarActionsTest, ACounterRowErrorWhileTheDateIsAppliedIsShownAsADataba
     EXPECT_NE(ui.log[1].find("refused by the test"), std::string::npos) << "the engine's words";
     EXPECT_EQ(header("BILL_DATE"), "2024/05/01");
     EXPECT_EQ(QApplication::focusWidget(), c().MaskEdit1);
+}
+
+TEST_F(ToolbarActionsTest, F1OpensTheSearchMenuAsAClickOnItsButtonDoes)
+{
+    open();
+    focusOffTheDate();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QMenu* menu = c().bsSkinPopupMenu3;
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(c().N8).center());
+    QTRY_VERIFY(!menu->isVisible());
+    EXPECT_EQ(ui.log, std::vector<std::string>{"search"});
 }
 
 } // namespace

@@ -59,7 +59,7 @@ BooksSnapshot::~BooksSnapshot()
 void BooksSnapshot::bankAccounts(const std::function<void(const BankAccountRow&)>& each)
 {
     fetch(provider_, "select ACNT_ID, BANKSUB from BANK_ACCOUNT", {},
-          [&](const FetchedRow& r) { each(BankAccountRow{r.text(0), r.text(1)}); });
+          [&](const FetchedRow& r) { each(BankAccountRow{r.key(0), r.key(1)}); });
 }
 
 void BooksSnapshot::headers(const std::function<void(const HeaderRow&)>& each)
@@ -68,7 +68,7 @@ void BooksSnapshot::headers(const std::function<void(const HeaderRow&)>& each)
           "select MASTERBILLID, BILL_DATE, ACNT_ID, MAIN_ACCNO, TOTAL_COUNT, TOTAL_AMOUNT, TOTAL_CURRAMT\n"
           "  from NOTEBATCH_MASTER",
           {}, [&](const FetchedRow& r) {
-              each(HeaderRow{r.text(0), r.text(1), r.text(2), r.text(3), r.number(4), r.number(5), r.number(6)});
+              each(HeaderRow{r.key(0), r.key(1), r.key(2), r.key(3), r.number(4), r.number(5), r.number(6)});
           });
 }
 
@@ -81,9 +81,9 @@ void BooksSnapshot::lines(const std::function<void(const LineRow&)>& each)
           "       c.ID, c.TRNACNT_ID, c.CHK_TYPE, iif(c.CHK_TYPE = '1', 1, 0), c.ADVDATE, c.AMOUNT, c.CURRAMT\n"
           "  from NOTEBATCH_SUB s left join CHKRCV c on c.ID = s.CHK_ID",
           {}, [&](const FetchedRow& r) {
-              LineRow line{r.text(0), r.text(1), r.text(2), r.number(3), r.number(4), nullptr};
-              const NoteRow note{r.text(5),        r.text(6),   r.text(7),   r.flag(8),
-                                 r.optionalText(9), r.number(10), r.number(11)};
+              LineRow line{r.key(0), r.key(1), r.text(2), r.number(3), r.number(4), nullptr};
+              const NoteRow note{r.key(5),         r.key(6),     r.key(7),     r.flag(8),
+                                 r.optionalKey(9), r.number(10), r.number(11)};
               if (!r.isNull(5))
                   line.listed = &note;
               each(line);
@@ -93,21 +93,21 @@ void BooksSnapshot::lines(const std::function<void(const LineRow&)>& each)
 void BooksSnapshot::voucherLines(const std::function<void(const VoucherLineRow&)>& each)
 {
     fetch(provider_,
-          "select a.MASTERBILLID, a.SOURCE_ID, a.ACC_NO, a.DEBIT, a.CREDIT, a.MEMO\n"
+          "select a.MASTERBILLID, a.SOURCE_ID, a.VOUCHER_DATE, a.ACC_NO, a.DEBIT, a.CREDIT, a.MEMO\n"
           "  from ACC_MAIN a where a.SOURCE_FLAG = :SOURCE_FLAG",
           {{"SOURCE_FLAG", std::string(voucher::kCashingSourceFlag)}}, [&](const FetchedRow& r) {
-              each(VoucherLineRow{r.text(0), r.text(1), r.text(2), r.number(3), r.number(4), r.text(5)});
+              each(VoucherLineRow{r.key(0), r.key(1), r.key(2), r.key(3), r.number(4), r.number(5), r.text(6)});
           });
 }
 
 void BooksSnapshot::voucherHeaders(const std::function<void(const VoucherHeaderRow&)>& each)
 {
     fetch(provider_,
-          "select m.MASTERBILLID, m.SOURCE_ID, m.TOTAL_DEBIT, m.TOTAL_CREDIT,\n"
+          "select m.MASTERBILLID, m.SOURCE_ID, m.VOUCHER_DATE, m.TOTAL_DEBIT, m.TOTAL_CREDIT,\n"
           "       iif(exists(select 1 from ACC_MAIN a where a.MASTERBILLID = m.MASTERBILLID), 1, 0)\n"
           "  from ACC_MAST m",
           {}, [&](const FetchedRow& r) {
-              each(VoucherHeaderRow{r.text(0), r.text(1), r.number(2), r.number(3), r.flag(4)});
+              each(VoucherHeaderRow{r.key(0), r.key(1), r.key(2), r.number(3), r.number(4), r.flag(5)});
           });
 }
 
@@ -116,7 +116,7 @@ std::vector<CounterRow> BooksSnapshot::counters()
     std::vector<CounterRow> rows;
     fetch(provider_, "select BILL_DATE, LAST_ID from TEMP_NOTEBATCHID", {}, [&](const FetchedRow& r) {
         const std::optional<double> last = r.number(1);
-        rows.push_back({std::string(r.text(0)),
+        rows.push_back({std::string(r.key(0)),
                         last ? std::optional<std::int64_t>(static_cast<std::int64_t>(*last)) : std::nullopt});
     });
     return rows;
@@ -130,7 +130,7 @@ bool BooksSnapshot::hasVoucherDueTable()
 void BooksSnapshot::vouchersDue(const std::function<void(const VoucherDueRow&)>& each)
 {
     fetch(provider_, std::string("select MASTERBILLID, DUE_SINCE from ") + kVoucherDueTable, {},
-          [&](const FetchedRow& r) { each(VoucherDueRow{r.text(0), r.text(1)}); });
+          [&](const FetchedRow& r) { each(VoucherDueRow{r.key(0), r.text(1)}); });
 }
 
 bool BooksSnapshot::notesUniqueInLines()

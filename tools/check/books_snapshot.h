@@ -16,7 +16,8 @@ class Connection;
 namespace nb::check {
 
 // Rows as the checks read them. Their texts stay valid only while the row
-// is being handled; a null text reads as empty.
+// is being handled; a null text reads as empty. Keys and codes come without
+// trailing blanks, which the engine ignores when it compares them.
 
 struct BankAccountRow {
     std::string_view id;
@@ -58,6 +59,7 @@ struct LineRow {
 struct VoucherLineRow {
     std::string_view voucher;
     std::string_view document;  // SOURCE_ID
+    std::string_view date;
     std::string_view account;
     std::optional<double> debit;
     std::optional<double> credit;
@@ -67,6 +69,7 @@ struct VoucherLineRow {
 struct VoucherHeaderRow {
     std::string_view voucher;
     std::string_view document;  // SOURCE_ID
+    std::string_view date;
     std::optional<double> totalDebit;
     std::optional<double> totalCredit;
     bool hasLines = false;  // ACC_MAIN rows of any kind carry its number

@@ -44,6 +44,12 @@ CheckReport checkBooks(fb::Connection& connection)
     VoucherBook vouchers(report, documents);
     snapshot.voucherLines([&](const VoucherLineRow& row) { vouchers.addLine(row); });
     vouchers.linkDocuments();
+    if (snapshot.hasVoucherDueTable())
+        snapshot.vouchersDue([&](const VoucherDueRow& row) { vouchers.addDue(row); });
+    else
+        report.inform(FindingKind::NoVoucherDueTable, kVoucherDueTable,
+                      std::string("this database has no table ") + kVoucherDueTable
+                          + " (made by an earlier version): documents owing a voucher were not checked");
     snapshot.voucherHeaders([&](const VoucherHeaderRow& row) { vouchers.addHeader(row); });
     snapshot.lines([&](const LineRow& row) {
         const DocumentBook::CountedLine line = documents.addLine(row);
@@ -53,12 +59,6 @@ CheckReport checkBooks(fb::Connection& connection)
     documents.finish();
     vouchers.finish();
 
-    if (snapshot.hasVoucherDueTable())
-        snapshot.vouchersDue([&](const VoucherDueRow& row) { vouchers.addDue(row); });
-    else
-        report.inform(FindingKind::NoVoucherDueTable, kVoucherDueTable,
-                      std::string("this database has no table ") + kVoucherDueTable
-                          + " (made by an earlier version): documents owing a voucher were not checked");
     checkNotesOnSeveralDocuments(snapshot, report);
     checkCounters(snapshot.counters(), documents, report);
     report.sort();

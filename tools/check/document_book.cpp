@@ -2,6 +2,8 @@
 
 #include "notebatch/marking.h"
 
+#include <algorithm>
+
 namespace nb::check {
 
 namespace {
@@ -16,6 +18,19 @@ std::string quantity(std::optional<double> count)
     return count ? formatFloat(*count) : std::string("(none)");
 }
 
+// Whether `a` comes after `b` as the engine orders texts: the shorter as
+// if padded with blanks.
+bool laterThan(std::string_view a, std::string_view b)
+{
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const unsigned char x = i < a.size() ? a[i] : ' ';
+        const unsigned char y = i < b.size() ? b[i] : ' ';
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
 } // namespace
 
 void DocumentBook::addBankAccount(const BankAccountRow& row)
@@ -28,8 +43,12 @@ void DocumentBook::addHeader(const HeaderRow& row)
     Document document;
     document.billDate = row.billDate;
     document.accountId = row.accountId;
-    const auto bank = bankLedgerAccounts_.find(row.accountId);
-    document.bankLedgerAccount = bank != bankLedgerAccounts_.end() ? bank->second : text(row.ledgerAccount);
+    document.ledgerAccount = row.ledgerAccount;
+    if (document.ledgerAccount.empty()) {
+        const auto bank = bankLedgerAccounts_.find(row.accountId);
+        if (bank != bankLedgerAccounts_.end())
+            document.ledgerAccount = bank->second;
+    }
     document.totalCount = row.totalCount;
     document.totalAmount = row.totalAmount;
     document.totalLocal = row.totalLocal;
@@ -49,7 +68,7 @@ DocumentBook::CountedLine DocumentBook::addLine(const LineRow& row)
     Document& document = at->second;
     ++document.lines;
     // Only the lines a document cashes count, as in its totals and its save.
-    if (!countsAsMarked(text(row.mark)))
+    if (!countsAsMarked(row.mark))
         return {&document, &at->first, false, std::nullopt};
     ++document.marked;
     const std::optional<Cents> local = storedCents(row.localAmount);
@@ -77,7 +96,7 @@ void DocumentBook::checkAgainstNote(const std::string& number, const Document& d
         report_.add(FindingKind::LineNoteOfWrongType, number,
                     on() + " is of type '" + text(row.type) + "', not a note in collection ('1')");
     // As the save asks: due on or before the document's date.
-    if (!row.advanceDate || *row.advanceDate > document.billDate)
+    if (!row.advanceDate || laterThan(*row.advanceDate, document.billDate))
         report_.add(FindingKind::LineNoteDueAfterDocument, number,
                     on() + " is due " + (row.advanceDate ? text(*row.advanceDate) : "on no date")
                         + ", after the document's date " + document.billDate);

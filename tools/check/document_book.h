@@ -19,9 +19,9 @@ namespace nb::check {
 struct Document {
     std::string billDate;
     std::string accountId;
-    // The ledger account its voucher debits: the bank account's, or the one
-    // the header kept where the bank account is gone.
-    std::string bankLedgerAccount;
+    // The ledger account its voucher debits: the one the header kept, or,
+    // where it kept none, the bank account's, as the voucher builder takes it.
+    std::string ledgerAccount;
     std::optional<double> totalCount;
     std::optional<double> totalAmount;
     std::optional<double> totalLocal;
@@ -42,7 +42,8 @@ public:
     explicit DocumentBook(CheckReport& report) : report_(report) {}
 
     void addBankAccount(const BankAccountRow& row);
-    // Every bank account first: a header takes its account's ledger account.
+    // Every bank account first: a header without a ledger account takes its
+    // account's.
     void addHeader(const HeaderRow& row);
 
     // A stored line, counted into its document and checked against its note.

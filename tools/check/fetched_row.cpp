@@ -9,6 +9,18 @@ std::optional<std::string_view> FetchedRow::optionalText(std::size_t column) con
     return nulls_[column] ? std::nullopt : std::optional<std::string_view>(texts_[column]);
 }
 
+std::string_view FetchedRow::key(std::size_t column) const
+{
+    const std::string_view text = texts_[column];
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::optional<std::string_view> FetchedRow::optionalKey(std::size_t column) const
+{
+    return nulls_[column] ? std::nullopt : std::optional<std::string_view>(key(column));
+}
+
 std::optional<double> FetchedRow::number(std::size_t column) const
 {
     return nulls_[column] ? std::nullopt : std::optional<double>(numbers_[column]);

@@ -15,6 +15,9 @@ public:
     // Empty for null.
     std::string_view text(std::size_t column) const { return texts_[column]; }
     std::optional<std::string_view> optionalText(std::size_t column) const;
+    // A key or code as the engine compares it: without trailing blanks.
+    std::string_view key(std::size_t column) const;
+    std::optional<std::string_view> optionalKey(std::size_t column) const;
     std::optional<double> number(std::size_t column) const;
     // A whole number other than 0.
     bool flag(std::size_t column) const { return !nulls_[column] && numbers_[column] != 0; }

@@ -8,7 +8,7 @@ namespace nb::check {
 
 namespace {
 
-constexpr std::array<std::string_view, 21> kNames = {
+constexpr std::array<std::string_view, 23> kNames = {
     "note-on-two-documents",
     "line-note-missing",
     "line-note-other-account",
@@ -22,10 +22,12 @@ constexpr std::array<std::string_view, 21> kNames = {
     "voucher-header",
     "voucher-credits",
     "voucher-debit-account",
+    "voucher-date",
     "voucher-document-gone",
     "voucher-twice",
     "voucher-without-lines",
     "voucher-owed",
+    "voucher-removed",
     "voucher-stale",
     "counter-behind",
     "voucher-of-deleted-document",

@@ -22,10 +22,12 @@ enum class FindingKind {
     VoucherHeader,
     VoucherCredits,
     VoucherDebitAccount,
+    VoucherDate,
     VoucherDocumentGone,
     VoucherTwice,
     VoucherWithoutLines,
     VoucherOwed,
+    VoucherRemoved,
     VoucherStale,
     CounterBehind,
     // Information

@@ -28,6 +28,20 @@ std::string creditedNote(const std::string& memo)
     return key.empty() ? "'" + memo + "'" : "note " + text(key);
 }
 
+void addOnce(std::vector<std::string>& texts, std::string_view text)
+{
+    if (std::find(texts.begin(), texts.end(), text) == texts.end())
+        texts.emplace_back(text);
+}
+
+std::string listed(const std::vector<std::string>& texts)
+{
+    std::string list;
+    for (const std::string& text : texts)
+        list += (list.empty() ? "" : ", ") + (text.empty() ? std::string("(no date)") : text);
+    return list;
+}
+
 } // namespace
 
 // Orders credits by the note their memo names, and finds them by a note.
@@ -50,10 +64,9 @@ void VoucherBook::addLine(const VoucherLineRow& row)
     const std::optional<Cents> credit = storedCents(row.credit);
     voucher.debits.add(debit);
     voucher.credits.add(credit);
-    if (debit != Cents{0}
-        && std::find(voucher.debitAccounts.begin(), voucher.debitAccounts.end(), row.account)
-               == voucher.debitAccounts.end())
-        voucher.debitAccounts.emplace_back(row.account);
+    addOnce(voucher.dates, row.date);
+    if (debit != Cents{0})
+        addOnce(voucher.debitAccounts, row.account);
     if (credit != Cents{0})
         voucher.creditLines.push_back({text(row.memo), credit});
 }
@@ -82,9 +95,17 @@ void VoucherBook::addHeader(const VoucherHeaderRow& row)
 {
     const std::string number = text(row.voucher);
     if (!row.hasLines) {
+        // What is left of a voucher removed while its document still
+        // expects one: told with the document.
+        const Document* document = documents_.find(row.document);
+        const auto due = due_.find(row.document);
+        if (document && document->vouchers.empty() && due != due_.end()) {
+            due->second.removedVoucher = number;
+            return;
+        }
         // What deleting a document leaves, as the suite deletes: the voucher's
         // ACC_MAST row of a document no longer stored.
-        if (isCashingVoucherNumber(number) && !row.document.empty() && !documents_.find(row.document))
+        if (isCashingVoucherNumber(number) && !row.document.empty() && !document)
             report_.inform(FindingKind::VoucherOfDeletedDocument, number,
                            "ACC_MAST row " + number + " of deleted document " + text(row.document)
                                + " is left without lines, as deleting a document leaves it");
@@ -99,6 +120,7 @@ void VoucherBook::addHeader(const VoucherHeaderRow& row)
         return;  // a voucher of another kind of document
     Voucher& voucher = at->second;
     voucher.hasHeader = true;
+    addOnce(voucher.dates, row.date);
     const std::optional<Cents> debit = storedCents(row.totalDebit);
     const std::optional<Cents> credit = storedCents(row.totalCredit);
     if (!debit || debit != voucher.debits.value() || !credit || credit != voucher.credits.value())
@@ -137,15 +159,23 @@ void VoucherBook::matchNote(const std::string& documentNo, const Document& docum
 
 void VoucherBook::addDue(const VoucherDueRow& row)
 {
-    const std::string number = text(row.document);
-    const std::string since = row.since.empty() ? "" : " since " + text(row.since);
-    const Document* document = documents_.find(row.document);
+    due_[text(row.document)].since = row.since;
+}
+
+void VoucherBook::checkDue(const std::string& number, const Due& due)
+{
+    const std::string since = due.since.empty() ? "" : " since " + due.since;
+    const Document* document = documents_.find(number);
     if (!document)
         report_.add(FindingKind::VoucherOwed, number,
                     "document " + number + " is gone, yet its voucher is still recorded as owed" + since);
+    else if (!due.removedVoucher.empty())
+        report_.add(FindingKind::VoucherRemoved, number,
+                    "document " + number + " still expects its voucher (owed" + since + "), but voucher "
+                        + due.removedVoucher + " was removed: its ACC_MAST row is left without lines");
     else if (document->vouchers.empty())
         report_.add(FindingKind::VoucherOwed, number,
-                    "document " + number + " owes its voucher" + since + ": none was built");
+                    "document " + number + " owes its voucher" + since + ": it has none");
     else
         report_.add(FindingKind::VoucherStale, number,
                     "voucher " + document->vouchers.front() + " of document " + number
@@ -156,6 +186,8 @@ void VoucherBook::finish()
 {
     for (const auto& [number, voucher] : vouchers_)
         checkVoucher(number, voucher);
+    for (const auto& [number, due] : due_)
+        checkDue(number, due);
 }
 
 void VoucherBook::checkVoucher(const std::string& number, const Voucher& voucher)
@@ -175,12 +207,17 @@ void VoucherBook::checkVoucher(const std::string& number, const Voucher& voucher
         return;
     }
     for (const std::string& account : voucher.debitAccounts) {
-        if (account != document->bankLedgerAccount)
+        if (account != document->ledgerAccount)
             report_.add(FindingKind::VoucherDebitAccount, number,
                         "voucher " + number + " of document " + voucher.document + " debits ledger account "
-                            + account + "; bank account " + document->accountId + " has ledger account "
-                            + (document->bankLedgerAccount.empty() ? "(none)" : document->bankLedgerAccount));
+                            + account + "; the document keeps ledger account "
+                            + (document->ledgerAccount.empty() ? "(none)" : document->ledgerAccount));
     }
+    if (voucher.dates.size() != 1 || voucher.dates.front() != document->billDate)
+        report_.add(FindingKind::VoucherDate, number,
+                    "voucher " + number + " is dated " + listed(voucher.dates) + "; its document "
+                        + voucher.document + " is dated "
+                        + (document->billDate.empty() ? std::string("(no date)") : document->billDate));
     for (const Credit& credit : voucher.creditLines) {
         if (!credit.matched)
             report_.add(FindingKind::VoucherCredits, number,

@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/window_start.h"
+#include "ui/qt_translation.h"
 #include "ui/window_font.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ void showClerkMessage(const std::string& title, const std::string& text)
         static char* argv[] = {programName, nullptr};
         own = std::make_unique<QApplication>(argc, argv);
     }
+    const ui::QtChineseTexts chineseButtons;
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ClerkMessage"));

@@ -7,6 +7,7 @@
 #include "ledgersheet/voucher_sheet.h"
 #include "ledgersheet/voucher_window.h"
 #include "platform/host_dir.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,6 +25,7 @@ using nb::ledger::kViewerTitle;
 // -1 when the voucher was shown, 0 otherwise; the caller ignores it.
 std::int32_t showVoucher()
 {
+    const nb::ui::QtChineseTexts chineseButtons;
     QWidget* owner = QApplication::activeWindow();
     const QString title = QString::fromUtf8(kViewerTitle);
     const std::string number = nb::ledger::voucherNumberToShow(nb::HostDir());
@@ -38,9 +40,13 @@ std::int32_t showVoucher()
         }
     }
     if (!sheet) {
-        const QString what = number.empty() ? QStringLiteral("沒有指定傳票編號")
-                                            : QStringLiteral("傳票編號 ") + QString::fromStdString(number);
-        QMessageBox::information(owner, title, QStringLiteral("找不到傳票資料：") + what);
+        // Without a number the document has no voucher yet: the clerk is
+        // told how to make one rather than what is missing.
+        const QString text = number.empty()
+                                 ? QStringLiteral("這張兌現單還沒有傳票。\n要產生傳票，請勾選「會計系統連結」，"
+                                                  "再按「傳票拋轉」。")
+                                 : QStringLiteral("找不到傳票資料：傳票編號 ") + QString::fromStdString(number);
+        QMessageBox::information(owner, title, text);
         return 0;
     }
     nb::ledger::VoucherWindow window(*sheet, owner);

@@ -9,6 +9,7 @@
 #include "platform/termination_signals.h"
 #include "printpick/print_layout.h"
 #include "printpick/print_pick_window.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -94,6 +95,7 @@ int printDocument(const PrintPickOptions& options, const Reporter& report, Termi
     // One that came before there was a loop to quit.
     if (quitOnSignal.signalled())
         return kPrintDone;
+    const ui::QtChineseTexts chineseDialogs;
     PrintPickWindow window(*document);
     window.show();
     return QApplication::exec();

@@ -3,6 +3,12 @@
 #include "printpick/print_layout.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -15,6 +21,18 @@
 
 namespace nb::printpick {
 
+namespace {
+
+constexpr int kNoticeMilliseconds = 8000;
+
+} // namespace
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 PrintPickWindow::PrintPickWindow(const PrintDocument& document, QWidget* parent)
     : QMainWindow(parent)
     , document_(document)
@@ -22,7 +40,7 @@ PrintPickWindow::PrintPickWindow(const PrintDocument& document, QWidget* parent)
     , printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("FormPrintPick"));
-    setWindowTitle(QStringLiteral("TFormPrintPick"));
+    setWindowTitle(QStringLiteral("列印預覽 兌現單 ") + QString::fromStdString(document.number));
     setFont(printFont());
     printer_->setPageSize(QPageSize(QPageSize::A4));
     // Printing the layout adds margins of 2 cm inside the printable area.
@@ -52,7 +70,28 @@ PrintPickWindow::PrintPickWindow(const PrintDocument& document, QWidget* parent)
     QAction* close = tools->addAction(QStringLiteral("關閉"), this, &QWidget::close);
     close->setShortcut(QKeySequence(Qt::Key_Escape));
 
-    resize(900, 1000);
+    fitScreen();
+    statusBar()->setObjectName(QStringLiteral("PrintState"));
+}
+
+void PrintPickWindow::fitScreen()
+{
+    // A page wide and most of one high where there is room; on a smaller
+    // screen, what fits on the one it opens on (where the pointer is).
+    const QSize preferred(900, 1000);
+    QScreen* shownOn = QGuiApplication::screenAt(QCursor::pos());
+    if (!shownOn)
+        shownOn = QGuiApplication::primaryScreen();
+    if (!shownOn) {
+        resize(preferred);
+        return;
+    }
+    setScreen(shownOn);
+    const QRect room = shownOn->availableGeometry();
+    // What the window manager adds around it is not known before it shows.
+    const QSize frame(16, 48);
+    resize(preferred.boundedTo(room.size() - frame));
+    move(room.center() - rect().center());
 }
 
 PrintPickWindow::~PrintPickWindow()
@@ -73,13 +112,17 @@ void PrintPickWindow::printDocument()
 
 void PrintPickWindow::saveAsPdf()
 {
+    const QString fileName = QString::fromStdString(document_.number) + QStringLiteral(".pdf");
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("存成 PDF"),
-                                                      QString::fromStdString(document_.number) + QStringLiteral(".pdf"),
+                                                      QDir(documentsFolder()).filePath(fileName),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (!writePdf(*layout_, path))
+    if (!writePdf(*layout_, path)) {
         QMessageBox::critical(this, windowTitle(), QStringLiteral("無法寫入檔案 ") + path);
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("已存成 PDF：") + QDir::toNativeSeparators(path), kNoticeMilliseconds);
 }
 
 } // namespace nb::printpick

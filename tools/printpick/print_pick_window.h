@@ -13,8 +13,11 @@ class QTextDocument;
 namespace nb::printpick {
 
 // The print program's window: a preview of the cashing document, from which
-// the clerk prints it or saves it as a PDF. Its title, "TFormPrintPick", is
-// the name the suite knows a running print program by.
+// the clerk prints it or saves it as a PDF. A running print program is known
+// by its lock (kPrintPickLockName), not by this window's title.
+// Where the PDF is proposed: the user's documents folder, else home.
+QString documentsFolder();
+
 class PrintPickWindow : public QMainWindow {
     Q_OBJECT
 
@@ -25,6 +28,7 @@ public:
     QPrintPreviewWidget* preview() const { return preview_; }
 
 private:
+    void fitScreen();
     void printDocument();
     void saveAsPdf();
 

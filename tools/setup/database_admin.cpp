@@ -18,12 +18,7 @@ void enableForcedWrites(const std::string& connectionString, const std::string& 
     fb::useLockFolderFor(connectionString);
     try {
         fb::Status status;
-        fb::Owned<Firebird::IXpbBuilder> dpb(
-            fb::util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-        if (!user.empty())
-            dpb->insertString(&status, isc_dpb_user_name, user.c_str());
-        if (!password.empty())
-            dpb->insertString(&status, isc_dpb_password, password.c_str());
+        fb::Owned<Firebird::IXpbBuilder> dpb = fb::newDatabaseParameters(status, user, password);
         dpb->insertInt(&status, isc_dpb_force_write, 1);
 
         fb::Ref<Firebird::IProvider> provider(fb::master()->getDispatcher());

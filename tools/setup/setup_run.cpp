@@ -198,7 +198,9 @@ void writeFiles(const fs::path& folder, const SetupOptions& options, const std::
         folder, {connectionString, options.user, options.passwordInDefinition ? options.password : ""});
 }
 
-// The demo account's bank files, in a folder the statement dialog opens in.
+// The demo account's bank files, in a folder the statement dialog opens in,
+// and the window's accounting link ticked: the first document a newcomer
+// saves gets its voucher.
 void writeDemoStatements(const fs::path& folder, const DemoStatements& statements, SetupUndo& undo)
 {
     const fs::path files = folder / kStatementFolderName;
@@ -211,7 +213,9 @@ void writeDemoStatements(const fs::path& folder, const DemoStatements& statement
         throw SetupError("cannot create the folder " + files.string() + ": " + ec.message());
     writeFileContents(files / (statements.accountId + "-camt053.xml"), statements.camt053);
     writeFileContents(files / (statements.accountId + "-big5.csv"), statements.big5Csv);
-    IniFile(fs::path(folder / "Bill.ini").string()).writeString("Statement", "LastFolder", files.string());
+    IniFile windowSettings(fs::path(folder / "Bill.ini").string());
+    windowSettings.writeString("Statement", "LastFolder", files.string());
+    windowSettings.writeBool("FormNoteBatch", "acc_check", true);
 }
 
 void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions& options,
@@ -225,7 +229,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {"dbxdrivers.ini", "driver definition Interbase"},
         {"Power.dat", "operation rights of FormNoteBatch (all granted)"},
         {"Vantrel.ini", std::string("workstation user ") + kWorkstationUserId},
-        {"Vantrel.dat", std::string("workstation department ") + kWorkstationDepNo + ", accounting link on"},
+        {"Vantrel.dat", std::string("workstation department ") + kWorkstationDepNo + ", accounting link available"},
         {"Bitmap1.bmp", "check mark: ticked"},
         {"Bitmap2.bmp", "check mark: not ticked"},
         {"Bitmap3.bmp", "check mark: cell background"},
@@ -234,7 +238,7 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
         {"NoteBatchToAcc", "voucher builder"},
         {"PrintPick", "print program"},
         {"LedgerSheet.so", "voucher viewer"},
-        {"Bill.ini", "window settings: where the statement file dialog opens"},
+        {"Bill.ini", "window settings: accounting link on, where the statement file dialog opens"},
         {kStatementFolderName, "the bank's files of the demo account "
                                    + (loaded.statements ? loaded.statements->accountId : std::string())
                                    + ", for 依銀行入帳檔勾選… (Ctrl+I)"},

@@ -8,6 +8,8 @@
 #include "setup/setup_run.h"
 #include "setup/workstation_programs.h"
 #include "start/start_options.h"
+#include "ui/qt_translation.h"
+#include "ui/window_font.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,20 +30,30 @@ using nb::start::StartOptions;
 
 constexpr const char* kProgram = "notebatch-start";
 
-// Said on the terminal always, and in a message window when there is a
-// display to show one on (started from the desktop menu, nobody reads the
-// terminal).
-void tell(const std::string& text, QMessageBox::Icon icon, bool window)
+// Said on standard output, for whoever started this from a terminal; the
+// clerk at the menu sees the window, which says what a new workstation lacks.
+void tell(const std::string& text)
 {
     // Flushed at once: the host program replaces this process next.
-    (icon == QMessageBox::Critical ? std::cerr : std::cout) << kProgram << ": " << text << std::endl;
-    if (!window || !nb::displayAvailable())
+    std::cout << kProgram << ": " << text << std::endl;
+}
+
+// A start that fails: on the error stream, and in a message window in
+// Chinese when there is a display (from the desktop menu nobody reads the
+// terminal). `why` is the detail for the terminal.
+void fail(const std::string& clerkText, const std::string& why)
+{
+    std::cerr << kProgram << ": " << why << std::endl;
+    if (!nb::displayAvailable())
         return;
     int argc = 1;
     char name[] = "notebatch-start";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    QMessageBox box(icon, QStringLiteral("應收票據批次兌現"), QString::fromStdString(text), QMessageBox::Ok);
+    const nb::ui::QtChineseTexts chineseButtons;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("應收票據批次兌現"),
+                    QString::fromStdString(clerkText + "\n\n原因：" + why), QMessageBox::Ok);
+    box.setFont(nb::ui::windowFont());
     box.exec();
 }
 
@@ -59,10 +71,8 @@ void makeWorkstation(const StartOptions& options, nb::TerminationSignals& termin
     if (nb::setup::runSetupCommand(args, summary, errors, nb::setup::processEnvironment, checkpoint) != 0)
         throw std::runtime_error("the workstation " + options.workstation.string()
                                  + " could not be made:\n" + errors.str());
-    tell("已建立您的工作站 (your workstation was made):\n" + options.workstation.string()
-             + "\n資料庫與程式都在此資料夾中；之後從選單開啟時都使用這個工作站。"
-               "\n(The database and the programs live in this folder; later starts open it.)",
-         QMessageBox::Information, options.notice);
+    tell(std::string(options.demo ? "made the demo workstation " : "made your workstation ")
+         + options.workstation.string() + "; the database and the programs live in this folder, later starts open it");
 }
 
 } // namespace
@@ -87,12 +97,6 @@ int main(int argc, char** argv)
         if (!fs::exists(options.workstation / "dbxconnections.ini", ec)) {
             makeWorkstation(options, termination);
         } else {
-            if (options.demo)
-                tell("--demo 只在建立新的工作站時有效：" + options.workstation.string()
-                         + " 已經是工作站，照原樣開啟，不加入示範資料。"
-                           "\n要試用示範資料，請指定新的資料夾：notebatch-start --demo --workstation 新資料夾"
-                           "\n(--demo has no effect on an existing workstation; name a new folder for the demo.)",
-                     QMessageBox::Information, options.notice);
             for (const auto& failure : nb::setup::refreshPrograms(fs::path(nb::HostDir()), options.workstation))
                 std::cerr << kProgram << ": keeping the workstation's older program: " << failure << "\n";
         }
@@ -102,7 +106,7 @@ int main(int argc, char** argv)
                                      + " has no host program notebatch; copy the programs into it "
                                        "(notebatch-setup does so when it makes a workstation)");
     } catch (const std::exception& e) {
-        tell(std::string("無法開啟工作站 (cannot open the workstation): ") + e.what(), QMessageBox::Critical, true);
+        fail("無法開啟工作站 " + options.workstation.string() + "。", std::string("cannot open the workstation: ") + e.what());
         return 1;
     }
 
@@ -112,6 +116,6 @@ int main(int argc, char** argv)
         char* hostArgs[] = {name, nullptr};
         ::execv(host.c_str(), hostArgs);
     }
-    tell("cannot start " + host.string() + ": " + std::strerror(errno), QMessageBox::Critical, true);
+    fail("無法啟動 " + host.string() + "。", "cannot start " + host.string() + ": " + std::strerror(errno));
     return 1;
 }

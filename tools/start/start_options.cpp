@@ -24,12 +24,13 @@ fs::path ownWorkstation(const setup::EnvironmentLookup& environment)
 StartOptions parseStartOptions(const std::vector<std::string>& args, const setup::EnvironmentLookup& environment)
 {
     StartOptions options;
+    bool named = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--demo")
             options.demo = true;
         else if (arg == "--no-notice")
-            options.notice = false;
+            continue; // kept for menu entries that still pass it: no start shows a notice of its own now
         else if (arg == "--workstation" || arg.rfind("--workstation=", 0) == 0) {
             std::string value;
             if (arg == "--workstation") {
@@ -42,6 +43,7 @@ StartOptions parseStartOptions(const std::vector<std::string>& args, const setup
             if (value.empty())
                 throw setup::UsageError("--workstation needs a folder");
             options.workstation = value;
+            named = true;
         } else {
             throw setup::UsageError("unknown argument " + arg);
         }
@@ -51,24 +53,26 @@ StartOptions parseStartOptions(const std::vector<std::string>& args, const setup
         options.workstation = named.empty() ? ownWorkstation(environment) : fs::path(named);
     }
     options.workstation = fs::absolute(options.workstation).lexically_normal();
+    if (options.demo && !named)
+        options.workstation += "-demo";
     return options;
 }
 
 std::string startUsageText()
 {
-    return "usage: notebatch-start [--workstation DIR] [--demo] [--no-notice]\n"
+    return "usage: notebatch-start [--workstation DIR] [--demo]\n"
            "\n"
            "Opens the cashing window 應收票據批次兌現 on a workstation folder. The first\n"
            "start makes the folder, with an embedded database and its own copies of\n"
-           "the programs, and says where it is; later starts open it, bringing its\n"
-           "programs up to date with the installed ones first.\n"
+           "the programs, and says where it is on standard output; later starts open\n"
+           "it, bringing its programs up to date with the installed ones first.\n"
            "\n"
            "  --workstation DIR  the workstation folder (default: NOTEBATCH_WORKSTATION,\n"
            "                     else $XDG_DATA_HOME/notebatch/workstation, which is\n"
            "                     ~/.local/share/notebatch/workstation unless set)\n"
-           "  --demo             fill a workstation made by this start with demo data\n"
-           "  --no-notice        say where a new workstation is on standard output only,\n"
-           "                     not in a message window\n"
+           "  --demo             open a demo workstation: without --workstation the one\n"
+           "                     beside the workstation folder, named after it with\n"
+           "                     \"-demo\"; made with demo data when it does not exist\n"
            "  --help, --version  print this text, or the version, and do nothing else\n"
            "\n"
            "  Exit status: that of the window's host program, 1 when the workstation\n"

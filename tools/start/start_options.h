@@ -11,17 +11,17 @@ namespace nb::start {
 struct StartOptions {
     // The workstation folder the window opens on.
     std::filesystem::path workstation;
-    // Fill a workstation made by this start with the demo data.
+    // The folder is a demo workstation: made with the demo data when new.
     bool demo = false;
-    // Say in a message window where a new workstation was made (it is
-    // always said on standard output too).
-    bool notice = true;
 };
 
 // The arguments after the program name. The folder is --workstation DIR,
 // else NOTEBATCH_WORKSTATION, else the user's own one in the per-user data
 // folder: $XDG_DATA_HOME/notebatch/workstation, by default under
-// ~/.local/share. Raises setup::UsageError when none can be told.
+// ~/.local/share. With --demo and no --workstation, the demo has a folder of
+// its own beside that one, named after it with "-demo", so that the demo
+// data never mixes with the user's books. Raises setup::UsageError when no
+// folder can be told.
 StartOptions parseStartOptions(const std::vector<std::string>& args, const setup::EnvironmentLookup& environment);
 
 std::string startUsageText();

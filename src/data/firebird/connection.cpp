@@ -73,12 +73,7 @@ void Connection::attach(const ConnectionDefinition& definition)
     useLockFolderFor(definition.database);
     try {
         Status status;
-        Owned<Firebird::IXpbBuilder> dpb(
-            util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-        if (!definition.userName.empty())
-            dpb->insertString(&status, isc_dpb_user_name, definition.userName.c_str());
-        if (!definition.password.empty())
-            dpb->insertString(&status, isc_dpb_password, definition.password.c_str());
+        Owned<Firebird::IXpbBuilder> dpb = newDatabaseParameters(status, definition.userName, definition.password);
         if (!definition.roleName.empty())
             dpb->insertString(&status, isc_dpb_sql_role_name, definition.roleName.c_str());
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");

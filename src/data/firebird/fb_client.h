@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -47,6 +48,13 @@ public:
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
 };
+
+// A database parameter block naming the user and the password, each when
+// given. It says that the database's file name is UTF-8: without that the
+// engine reads the name in the system's character set, and a folder named
+// in Chinese cannot hold a database.
+Owned<Firebird::IXpbBuilder> newDatabaseParameters(Status& status, const std::string& user,
+                                                   const std::string& password);
 
 // Turns an engine failure into DatabaseError, with `context` ("SQLQuery1")
 // in front of its text. A context never names a password.

@@ -27,17 +27,6 @@ bool holdsCode(std::string_view piece)
     return false;
 }
 
-// A parameter block naming the user and the password, each when given.
-Firebird::IXpbBuilder* credentials(Status& status, const std::string& user, const std::string& password)
-{
-    Owned<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    if (!user.empty())
-        dpb->insertString(&status, isc_dpb_user_name, user.c_str());
-    if (!password.empty())
-        dpb->insertString(&status, isc_dpb_password, password.c_str());
-    return dpb.release();
-}
-
 } // namespace
 
 std::vector<std::string> splitScript(std::string_view script)
@@ -84,7 +73,7 @@ void createDatabase(const std::string& connectionString, const std::string& user
     useLockFolderFor(connectionString);
     try {
         Status status;
-        Owned<Firebird::IXpbBuilder> dpb(credentials(status, user, password));
+        Owned<Firebird::IXpbBuilder> dpb = newDatabaseParameters(status, user, password);
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
         dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
@@ -105,7 +94,7 @@ void dropDatabase(const std::string& connectionString, const std::string& user, 
     useLockFolderFor(connectionString);
     try {
         Status status;
-        Owned<Firebird::IXpbBuilder> dpb(credentials(status, user, password));
+        Owned<Firebird::IXpbBuilder> dpb = newDatabaseParameters(status, user, password);
 
         Ref<Firebird::IProvider> provider(master()->getDispatcher());
         Ref<Firebird::IAttachment> attachment(provider->attachDatabase(
