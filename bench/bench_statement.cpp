@@ -1,8 +1,10 @@
 // Ticking from the bank's file: reading a camt.053 statement of 10,000
-// entries and matching it to 10,000 listed notes, against pugixml parsing
-// the same file alone; and the same for the bank's 10,000-row Big5 CSV
-// export, against reading and converting that file alone with iconv. Times
-// are processor times of the best of 40 rounds.
+// entries and matching it to 10,000 listed notes, against libexpat parsing
+// the same file alone with no handlers (pugixml loading it is shown beside,
+// the yardstick of earlier figures); and the same for the bank's 10,000-row
+// Big5 CSV export, against reading and converting that file alone with
+// iconv; and matching 50 credits that each pay several of 200 notes. Times
+// are processor times of the best of 40 rounds (10 for the sums).
 #include "bench_common.h"
 
 #include "platform/bounded_file.h"
@@ -11,6 +13,7 @@
 #include "statement/entry_matching.h"
 #include "statement/statement_file.h"
 
+#include <expat.h>
 #include <pugixml.hpp>
 
 #include <malloc.h>
@@ -93,6 +96,43 @@ Times bestTimes(int rounds, Ours&& ours, Raw&& raw)
 
 std::size_t g_sink = 0;
 
+// Lump sums: 200 notes due over 50 days, four a day, and 50 credits without
+// numbers, each the sum of one day's notes, or of three of them for every
+// third day (which the search for subsets has to find).
+void benchLumpSums()
+{
+    std::vector<statement::ListedNote> notes;
+    std::vector<statement::StatementEntry> entries;
+    const sys_days first = 2024y / 3 / 1;
+    for (int day = 0; day < 50; ++day) {
+        Cents sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Cents amount = 100000 + ((day * 4 + i) * 7919 + i * 104729) % 3000000;
+            notes.push_back({"L" + std::to_string(day * 4 + i), amount, amount, year_month_day(first + days(day)),
+                             false});
+            if (day % 3 != 0 || i < 3)
+                sum += amount;
+        }
+        entries.push_back({"", sum, "TWD", year_month_day(first + days(day + 1)), false, {}});
+    }
+    const statement::MatchRules rules;
+    std::size_t found = 0, several = 0, stopped = 0;
+    double best = 1e300;
+    for (int round = 0; round < 10; ++round)
+        best = std::min(best, cpuMillisecondsOf([&] {
+                            const auto matches = statement::matchEntries(entries, notes, rules);
+                            found = several = stopped = 0;
+                            for (const auto& match : matches) {
+                                found += match.kind == statement::MatchKind::Lump;
+                                several += match.kind == statement::MatchKind::LumpAmbiguous;
+                                stopped += match.searchStopped;
+                            }
+                        }));
+    std::fprintf(stderr, "  lump sums: %zu of 50 found as one set, %zu as several, %zu searches stopped\n", found,
+                 several, stopped);
+    bench::report("lump_match_ms", best);
+}
+
 } // namespace
 
 int main()
@@ -128,16 +168,26 @@ int main()
     std::fprintf(stderr, "  exact matches: camt %zu, CSV %zu of %d\n", readAndMatch(xmlPath), readAndMatch(csvPath),
                  kNotes);
 
-    const Times camt = bestTimes(
-        40, [&] { readAndMatch(xmlPath); },
+    // The file read and parsed, nothing done with what is in it.
+    const auto expatAlone = [&] {
+        const std::string bytes = *readBoundedFile(xmlPath, statement::kMaxStatementFileBytes);
+        const XML_Parser parser = XML_ParserCreateNS(nullptr, '\n');
+        g_sink += XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+    };
+    const Times camt = bestTimes(40, [&] { readAndMatch(xmlPath); }, expatAlone);
+    const Times pugixml = bestTimes(
+        10, [] {},
         [&] {
             pugi::xml_document document;
             if (document.load_file(xmlPath.c_str()))
                 g_sink += static_cast<std::size_t>(document.document_element().type());
         });
-    std::fprintf(stderr, "  camt: ours %.1f ms, pugixml alone %.1f ms\n", camt.ours, camt.raw);
+    std::fprintf(stderr, "  camt: ours %.1f ms, libexpat alone %.1f ms (pugixml alone %.1f ms)\n", camt.ours,
+                 camt.raw, pugixml.raw);
     bench::report("statement_match_ms", camt.ours);
     bench::report("statement_match_ratio", camt.ours / camt.raw);
+    bench::report("statement_match_pugixml_ratio", camt.ours / pugixml.raw);
 
     const Times csv = bestTimes(
         40, [&] { readAndMatch(csvPath); },
@@ -145,6 +195,8 @@ int main()
     std::fprintf(stderr, "  Big5 CSV: ours %.1f ms, reading and converting alone %.1f ms\n", csv.ours, csv.raw);
     bench::report("statement_csv_match_ms", csv.ours);
     bench::report("statement_csv_match_ratio", csv.ours / csv.raw);
+
+    benchLumpSums();
 
     std::filesystem::remove_all(scratch);
     return g_sink == 0 ? 1 : 0;

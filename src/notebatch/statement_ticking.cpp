@@ -8,10 +8,12 @@
 #include "notebatch/marking.h"
 #include "notebatch/statement_review.h"
 #include "platform/silent_abort.h"
+#include "statement/own_statements.h"
 #include "statement/statement_file.h"
 #include "statement/statement_settings.h"
 #include "statement/statement_values.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace nb {
@@ -23,13 +25,25 @@ struct ListedNotes {
     std::vector<ReviewNote> forReview;
 };
 
+// A note's currency, empty for the local one: as its line records it;
+// else, since the notes' table keeps none, the local one where the face
+// amount is the local amount, some foreign one where it is not.
+std::string noteCurrency(std::string_view recorded, Cents face, Cents local, const statement::MatchRules& rules)
+{
+    std::string code = statement::upperAscii(statement::trimmed(recorded));
+    if (code.empty())
+        return face == local ? std::string() : std::string(statement::kSomeForeignCurrency);
+    const auto& locals = rules.localCurrencies;
+    return std::find(locals.begin(), locals.end(), code) != locals.end() ? std::string() : code;
+}
+
 // The document's lines as matching and the clerk see them.
-ListedNotes listedNotes(const DataSet& lines, const DateSettings& dates)
+ListedNotes listedNotes(const DataSet& lines, const DateSettings& dates, const statement::MatchRules& rules)
 {
     const auto column = [&lines](const char* name) { return lines.fieldByName(name).index(); };
     const std::size_t id = column("CHK_ID"), customer = column("CUST_NAME"), due = column("EXPDATE"),
                       amount = column("AMOUNT"), local = column("CURRAMT"), mark = column("CHECKED"),
-                      memo = column("REMARK");
+                      memo = column("REMARK"), currency = column("MONEY_ID");
     ListedNotes notes;
     notes.forMatching.reserve(lines.recordCount());
     notes.forReview.reserve(lines.recordCount());
@@ -43,8 +57,9 @@ ListedNotes listedNotes(const DataSet& lines, const DateSettings& dates)
         note.localAmount = toCents(valueToDouble(lines.valueAt(row, local)));
         note.ticked = countsAsMarked(lines.textAt(row, mark));
         note.holder = holderInMemo(lines.textAt(row, memo)).value_or(std::string());
+        note.currency = noteCurrency(lines.textAt(row, currency), note.faceAmount, note.localAmount, rules);
         notes.forMatching.push_back({note.number, note.faceAmount, note.localAmount, parseDate(note.dueDate, dates),
-                                     !note.holder.empty()});
+                                     !note.holder.empty(), note.currency});
         notes.forReview.push_back(std::move(note));
     }
     return notes;
@@ -70,16 +85,25 @@ void NoteBatchForm::actTickFromStatementExecute()
     statement::rememberStatementFolder(billIni, std::filesystem::path(*path).parent_path().string());
 
     const statement::StatementSettings settings = statement::readStatementSettings(billIni);
-    statement::Statement bankFile = statement::readStatementFile(*path, settings.csv);
-    refuseStatementOfAnotherAccount(bankFile.accounts);
+    statement::Statement wholeFile = statement::readStatementFile(*path, settings.csv);
+    const std::vector<std::string> accounts = wholeFile.accounts;
+    std::optional<statement::Statement> own = statement::ownStatements(std::move(wholeFile), headerText("ACNT_NO"));
+    if (!own)
+        refuseStatementOfAnotherAccount(accounts);
+    statement::Statement bankFile = std::move(*own);
     if (bankFile.entries.empty()) {
         showWarning(ui(), "銀行入帳檔 \"" + *path + "\" 沒有入帳資料，未勾選任何票據");
         return;
     }
-    ListedNotes notes = listedNotes(CDS_NoteBatchSub, env_.dateSettings);
+    ListedNotes notes = listedNotes(CDS_NoteBatchSub, env_.dateSettings, settings.rules);
     const std::vector<statement::EntryMatch> matches =
         statement::matchEntries(bankFile.entries, notes.forMatching, settings.rules);
+    const bool namesNoAccount = bankFile.statementAccounts.empty();
     StatementReview FormStatementMatch(std::move(bankFile), matches, std::move(notes.forReview), settings.rules);
+    if (namesNoAccount)
+        FormStatementMatch.askAccountConfirmation(headerText("ACNT_ID") + "（帳號 "
+                                                  + (headerText("ACNT_NO").empty() ? "未設定" : headerText("ACNT_NO"))
+                                                  + "）");
     if (!FormStatementMatch.Execute(ui()))
         return;
     const std::vector<std::size_t> chosen = FormStatementMatch.chosenLines();
@@ -91,13 +115,13 @@ void NoteBatchForm::actTickFromStatementExecute()
 void NoteBatchForm::refuseStatementOfAnotherAccount(const std::vector<std::string>& accounts)
 {
     const std::string ours = headerText("ACNT_NO");
-    for (const std::string& theirs : accounts) {
-        if (statement::sameAccount(theirs, ours))
-            continue;
-        showWarning(ui(), "銀行入帳檔的帳號 " + theirs + " 不是兌現帳戶 " + headerText("ACNT_ID") + " 的帳號 "
-                              + (ours.empty() ? std::string("（未設定）") : ours) + "，未勾選任何票據");
-        throw SilentAbort();
-    }
+    std::string theirs;
+    for (const std::string& account : accounts)
+        theirs += (theirs.empty() ? "" : "、") + account;
+    showWarning(ui(), "銀行入帳檔的帳號 " + theirs + (accounts.size() > 1 ? " 都" : " ") + "不是兌現帳戶 "
+                          + headerText("ACNT_ID") + " 的帳號 " + (ours.empty() ? std::string("（未設定）") : ours)
+                          + "，未勾選任何票據");
+    throw SilentAbort();
 }
 
 } // namespace nb

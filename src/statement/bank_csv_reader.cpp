@@ -29,18 +29,50 @@ const std::array<std::vector<std::string_view>, RoleCount> kKnownNames = {{
     {"幣別", "幣值", "currency", "ccy"},
     {"帳號", "帳戶", "存款帳號", "帳戶帳號", "account", "accountno", "accountnumber"},
     {"摘要", "說明", "備註", "附言", "description", "memo", "remark", "remarks", "narrative"},
-    {"支出金額", "提款金額", "支出", "withdrawal", "withdrawalamount", "debit", "debitamount"},
+    {"支出金額", "提款金額", "支出", "提出", "withdrawal", "withdrawalamount", "debit", "debitamount"},
 }};
 
 constexpr std::string_view kAccountLabels[] = {"帳號", "帳戶", "存款帳號", "帳戶帳號", "account", "accountno",
                                                "accountnumber"};
 constexpr std::string_view kTotalLabels[] = {"合計", "總計", "小計", "total", "subtotal"};
 
+// A cell's text: trimmed, and without the ="..." that makes a spreadsheet
+// keep digits as text (postal and some banks' exports write every value so).
+std::string_view cellText(std::string_view field)
+{
+    field = trimmed(field);
+    if (field.size() >= 3 && field.starts_with("=\"") && field.ends_with('"'))
+        field = trimmed(field.substr(2, field.size() - 3));
+    return field;
+}
+
+// An amount cell: a dash alone, as some exports write an empty amount, is
+// empty; U+2212 is a minus sign.
+std::string amountText(std::string_view cell)
+{
+    constexpr std::string_view kMinusSign = "\xE2\x88\x92";
+    if (cell == "-" || cell == kMinusSign)
+        return {};
+    std::string text(cell);
+    for (std::size_t at = text.find(kMinusSign); at != std::string::npos; at = text.find(kMinusSign, at))
+        text.replace(at, kMinusSign.size(), "-");
+    return text;
+}
+
+// A date cell: the time may follow on the same or the next line, and a
+// star before it marks an entry booked after hours.
+std::string_view dateCell(std::string_view cell)
+{
+    while (cell.starts_with('*'))
+        cell = trimmed(cell.substr(1));
+    return cell;
+}
+
 // Header texts compare without blanks, dots, hyphens or underscores and
 // without regard to the case of Latin letters: "Cheque No." is "chequeno".
 std::string normalised(std::string_view text)
 {
-    text = trimmed(text);
+    text = cellText(text);
     std::string result;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -185,7 +217,7 @@ private:
     static void titleAccount(const std::vector<std::string>& fields, Statement& statement)
     {
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            std::string_view field = trimmed(fields[i]);
+            std::string_view field = cellText(fields[i]);
             std::string_view label = field;
             std::string_view value;
             for (std::string_view colon : {":", "："}) {
@@ -200,7 +232,7 @@ private:
                 == std::end(kAccountLabels))
                 continue;
             for (std::size_t next = i + 1; value.empty() && next < fields.size(); ++next)
-                value = trimmed(fields[next]);
+                value = cellText(fields[next]);
             if (!digitsOf(value).empty())
                 noteAccount(statement.accounts, value);
             return;
@@ -209,7 +241,7 @@ private:
 
     static std::string_view fieldAt(const std::vector<std::string>& fields, int column)
     {
-        return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? trimmed(fields[column])
+        return column >= 0 && static_cast<std::size_t>(column) < fields.size() ? cellText(fields[column])
                                                                                 : std::string_view();
     }
 
@@ -242,8 +274,11 @@ private:
             }
             if (!columns)
                 return false;
+            // Rows without an account of their own are the title's account's.
+            const std::string titled = statement.accounts.empty() ? std::string() : statement.accounts.front();
             while (records.next(fields))
-                readRow(fields, *columns, records.line(), statement);
+                readRow(fields, *columns, records.line(), titled, statement);
+            statement.statementAccounts = statement.accounts;
         } catch (const StatementError&) {
             throw;
         } catch (const std::runtime_error& e) {
@@ -256,25 +291,25 @@ private:
     }
 
     void readRow(const std::vector<std::string>& fields, const Columns& columns, std::size_t line,
-                 Statement& statement) const
+                 const std::string& titled, Statement& statement) const
     {
-        if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return trimmed(f).empty(); }))
+        if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return cellText(f).empty(); }))
             return;
         const std::string_view memo = fieldAt(fields, columns[Memo]);
         const bool returned = memo.find("退票") != std::string_view::npos || containsCaseless(memo, "returned")
             || containsCaseless(memo, "unpaid");
-        std::string_view amountText = fieldAt(fields, columns[Amount]);
+        std::string credit = amountText(fieldAt(fields, columns[Amount]));
         // A returned cheque is taken back from the account: its amount may
         // stand among the withdrawals.
-        if (amountText.empty() && returned)
-            amountText = fieldAt(fields, columns[Withdrawal]);
-        if (amountText.empty() && !returned)
+        if (credit.empty() && returned)
+            credit = amountText(fieldAt(fields, columns[Withdrawal]));
+        if (credit.empty() && !returned)
             return;
-        std::optional<Cents> amount = amountText.empty() ? Cents{0} : parseAmount(amountText);
+        std::optional<Cents> amount = credit.empty() ? Cents{0} : parseAmount(credit);
         if (!amount) {
             if (isTotalRow(fields))
                 return;
-            fail(line, "金額「" + std::string(amountText) + "」不是正確的數字");
+            fail(line, "金額「" + credit + "」不是正確的數字");
         }
         // A withdrawal in a one-amount export is no credit, unless it returns a cheque.
         if (*amount <= 0 && !returned)
@@ -286,14 +321,16 @@ private:
         entry.amount = *amount < 0 ? -*amount : *amount;
         entry.returned = returned;
         entry.chequeNumber = std::string(fieldAt(fields, columns[Number]));
-        const std::string_view dateText = fieldAt(fields, columns[Date]);
+        const std::string_view dateText = dateCell(fieldAt(fields, columns[Date]));
         if (!dateText.empty()) {
             entry.valueDate = parseStatementDate(dateText);
             if (!entry.valueDate)
                 fail(line, "日期「" + std::string(dateText) + "」不是正確的日期");
         }
         entry.currency = upperAscii(fieldAt(fields, columns[Currency]));
-        noteAccount(statement.accounts, fieldAt(fields, columns[Account]));
+        const std::string_view account = fieldAt(fields, columns[Account]);
+        noteAccount(statement.accounts, account);
+        entry.account = account.empty() ? titled : std::string(account);
         entry.origin = "第 " + std::to_string(line) + " 行";
         if (statement.entries.size() == kMaxStatementEntries)
             fail(line, "超過 " + std::to_string(kMaxStatementEntries) + " 筆入帳");

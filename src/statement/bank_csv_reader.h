@@ -32,8 +32,12 @@ struct CsvLayout {
 // their English equivalents) or named in `layout`, then one row per
 // transaction. Rows without a credit amount (withdrawals, totals, notes at
 // the end) are passed over; a row whose memo says "退票" is a returned
-// cheque, whose amount may stand in the withdrawal column. The account comes from a title line ("帳號：...") or an account
-// column. Raises StatementError naming `fileName` and the line.
+// cheque, whose amount may stand in the withdrawal column. The account comes
+// from a title line ("帳號：...") or an account column. Values may be written
+// ="..." for spreadsheets; an amount of a dash or U+2212 alone is empty, and
+// U+2212 is a minus; a date may carry a time after it, on the same line or
+// the next, and a "*" before it for an entry booked after hours. Raises
+// StatementError naming `fileName` and the line.
 Statement readBankCsv(std::string_view bytes, const std::string& fileName, const CsvLayout& layout = {});
 
 } // namespace nb::statement

@@ -37,9 +37,10 @@ std::string Where::text(const char* element) const
     return text;
 }
 
-void fail(const std::string& fileName, const std::string& where, const std::string& why)
+void fail(const std::string& fileName, std::size_t line, const std::string& where, const std::string& why)
 {
-    throw StatementError("銀行入帳檔 \"" + fileName + "\" 元素 " + where + "：" + why);
+    throw StatementError("銀行入帳檔 \"" + fileName + "\" 第 " + std::to_string(line) + " 行，元素 " + where + "："
+                         + why);
 }
 
 namespace {
@@ -142,7 +143,10 @@ private:
     // Whether a bank transaction code says an unpaid cheque.
     static bool returnsCheque(const CodeText& code) { return code.subFamily == "UPCQ" && code.family == "RCHQ"; }
 
-    [[noreturn]] void fail(const std::string& where, const std::string& why) const { camt::fail(fileName_, where, why); }
+    [[noreturn]] void fail(const std::string& where, const std::string& why) const
+    {
+        camt::fail(fileName_, where_.line ? where_.line() : 0, where, why);
+    }
 
     Where& where_;
     const std::string& fileName_;

@@ -5,6 +5,7 @@
 #include "statement/statement.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Where {
     std::size_t entryNo = 0;
     std::size_t groupNo = 0;
     std::size_t detailNo = 0;
+    // The line the parser has reached, asked only for a fault.
+    std::function<std::size_t()> line;
 
     // "Stmt[1]/Ntry[2]/NtryDtls[1]/TxDtls[1]", and "/element" after it.
     std::string text(const char* element = nullptr) const;
@@ -58,8 +61,9 @@ struct EntryText {
     std::vector<DetailText> detailSlots;
 };
 
-// A fault of the message, naming the file and where in it.
-[[noreturn]] void fail(const std::string& fileName, const std::string& where, const std::string& why);
+// A fault of the message, naming the file, the line and where in it.
+[[noreturn]] void fail(const std::string& fileName, std::size_t line, const std::string& where,
+                       const std::string& why);
 
 // Adds the statement entries of an entry that has closed at `where`: one
 // per transaction detail, or one for the entry without details; none for

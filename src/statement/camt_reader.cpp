@@ -2,7 +2,7 @@
 
 #include "statement/camt_entries.h"
 #include "statement/statement_values.h"
-#include "statement/xml_tokens.h"
+#include "statement/xml_stream.h"
 
 #include <algorithm>
 #include <array>
@@ -41,11 +41,10 @@ bool is(std::string_view name, const char (&wanted)[N])
 }
 
 // Reads one file in a single pass. Elements count only in the message's
-// namespace: with the prefix it has on the root, or none where it is the
-// default one. Where the message defines one element of a name, the first
-// counts and later ones are passed over, as are elements the reader has no
-// use for, with all they hold.
-class CamtReader {
+// namespace, the root's, whatever prefix stands for it. Where the message
+// defines one element of a name, the first counts and later ones are passed
+// over, as are elements the reader has no use for, with all they hold.
+class CamtReader final : public XmlHandler {
     enum class Kind : std::uint8_t {
         Root, Body, Report, Acct, AcctId, AcctOthr, Entry, Date, Code, Domain, Family, Group, Detail,
         AmountDetails, TransactionAmount, References, Remittance, Structured, CreditorReference, Value
@@ -69,16 +68,9 @@ public:
         statement_.fileName = fileName_;
         // Entries of banks' statements take a few hundred bytes or more.
         statement_.entries.reserve(std::min(bytes_.size() / 400, kMaxStatementEntries));
-        XmlTokens tokens(bytes_);
         try {
-            for (;;) {
-                switch (tokens.next()) {
-                case XmlToken::StartTag: open(tokens); break;
-                case XmlToken::EndTag: close(); break;
-                case XmlToken::Text: text(tokens.text()); break;
-                case XmlToken::End: return std::move(statement_);
-                }
-            }
+            readXml(bytes_, *this);
+            return std::move(statement_);
         } catch (const XmlError& e) {
             if (e.doctype())
                 throw StatementError("銀行入帳檔 \"" + fileName_ + "\" 含有文件類型宣告（DOCTYPE），不予讀取");
@@ -90,36 +82,40 @@ public:
 private:
     [[noreturn]] void fail(const std::string& where, const std::string& why) const
     {
-        camt::fail(fileName_, where, why);
+        camt::fail(fileName_, currentLine(), where, why);
     }
 
-    void open(XmlTokens& tokens)
+    void start(XmlName name, const char** attributes) override
     {
-        if (depth_ == 0) {
-            openRoot(tokens);
+        if (skipped_) {
+            ++skipped_;
+        } else if (depth_ == 0) {
+            openRoot(name, attributes);
+        } else if (name.uri != uri_ || !enter(frames_[depth_ - 1], name.local, attributes)) {
+            skipped_ = 1;
+        }
+    }
+
+    void text(std::string_view text) override
+    {
+        // Only a value's own text counts: it comes in pieces, and what an
+        // element passed over holds is not part of it.
+        if (!skipped_ && depth_ > 0 && frames_[depth_ - 1].kind == Kind::Value)
+            text_.append(text);
+    }
+
+    void end() override
+    {
+        if (skipped_) {
+            --skipped_;
             return;
         }
-        const std::string_view name = tokens.name();
-        // Without a prefix, another namespace's elements carry one and so
-        // never equal a local name.
-        const bool ours = prefix_.empty() || name.starts_with(prefix_);
-        if (!ours || !enter(frames_[depth_ - 1], name.substr(prefix_.size()), tokens))
-            tokens.skipElement();
-    }
-
-    void text(std::string_view text)
-    {
-        // The first text of an element that is not all blanks is its value.
-        // Text comes only inside the root, whose frame is the first.
-        std::string* value = frames_[depth_ - 1].value;
-        if (value && value->empty())
-            value->assign(trimmed(text));
-    }
-
-    void close()
-    {
-        const Kind kind = frames_[--depth_].kind;
-        switch (kind) {
+        const Frame& frame = frames_[--depth_];
+        switch (frame.kind) {
+        case Kind::Value:
+            if (frame.value)
+                frame.value->assign(trimmed(text_));
+            break;
         case Kind::Root:
             if (!bodySeen_)
                 fail(rootName_, std::string("沒有 ") + message_->message + " 元素");
@@ -129,10 +125,14 @@ private:
                 fail(message_->message, std::string("沒有 ") + message_->report + " 元素");
             break;
         case Kind::Acct: takeAccount(); break;
-        case Kind::Report:
+        case Kind::Report: {
             if (!accountTaken_)
                 takeAccount();
+            const std::string& account = statement_.statementAccounts.back();
+            for (std::size_t i = firstEntryOfReport_; i < statement_.entries.size(); ++i)
+                statement_.entries[i].account = account;
             break;
+        }
         case Kind::Entry:
             camt::addEntries(entry_, where_, fileName_, statement_);
             where_.entryNo = 0;
@@ -141,21 +141,18 @@ private:
         }
     }
 
-    // The root names the message by its namespace and sets the prefix.
-    void openRoot(const XmlTokens& tokens)
+    // The root names the message by its namespace.
+    void openRoot(XmlName name, const char**)
     {
-        const std::string_view name = tokens.name();
-        rootName_ = std::string(name);
-        const std::size_t colon = name.find(':');
-        prefix_ = colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
-        if (name.substr(prefix_.size()) != "Document")
+        rootName_ = std::string(name.local);
+        if (name.local != "Document")
             fail(rootName_, "根元素不是 Document");
-        const std::string attribute = prefix_.empty() ? "xmlns" : "xmlns:" + prefix_.substr(0, prefix_.size() - 1);
-        const std::string_view uri = tokens.attribute(attribute).value_or(std::string_view());
-        message_ = messageOf(uri);
+        uri_ = std::string(name.uri);
+        message_ = messageOf(uri_);
         if (!message_)
-            fail(rootName_, "命名空間「" + std::string(uri) + "」不是 camt.053 或 camt.054");
+            fail(rootName_, "命名空間「" + uri_ + "」不是 camt.053 或 camt.054");
         where_.report = message_->report;
+        where_.line = currentLine;
         push({Kind::Root});
     }
 
@@ -194,16 +191,17 @@ private:
         return !seen;
     }
 
-    static Frame valueOf(std::string& value)
+    Frame valueOf(std::string* value)
     {
-        value.clear();
-        return {Kind::Value, &value};
+        text_.clear();
+        return {Kind::Value, value};
     }
+    Frame valueOf(std::string& value) { return valueOf(&value); }
 
-    static Frame amountOf(AmountText& amount, const XmlTokens& tokens)
+    Frame amountOf(AmountText& amount, const char** attributes)
     {
         amount.present = true;
-        amount.currency.assign(trimmed(tokens.attribute("Ccy").value_or(std::string_view())));
+        amount.currency.assign(trimmed(attributeOf(attributes, "Ccy")));
         return valueOf(amount.text);
     }
 
@@ -215,7 +213,7 @@ private:
     }
 
     // Follows a child of `parent` of that local name, or tells to pass it over.
-    bool enter(Frame& parent, std::string_view local, const XmlTokens& tokens)
+    bool enter(Frame& parent, std::string_view local, const char** attributes)
     {
         EntryText& entry = entry_;
         switch (parent.kind) {
@@ -251,7 +249,7 @@ private:
             break;
         case Kind::Entry:
             if (is(local, "Amt") && first(parent, 0))
-                return push(amountOf(entry.amount, tokens));
+                return push(amountOf(entry.amount, attributes));
             if (is(local, "CdtDbtInd") && first(parent, 1))
                 return push(valueOf(entry.direction));
             if (is(local, "RvslInd") && first(parent, 2))
@@ -295,7 +293,7 @@ private:
         case Kind::Detail: {
             DetailText& detail = entry.detailSlots[entry.details - 1];
             if (is(local, "Amt") && first(parent, 0))
-                return push(amountOf(detail.amount, tokens));
+                return push(amountOf(detail.amount, attributes));
             if (is(local, "Refs") && first(parent, 1))
                 return push(Frame{Kind::References});
             if (is(local, "RmtInf") && first(parent, 2))
@@ -312,7 +310,7 @@ private:
             break;
         case Kind::TransactionAmount:
             if (is(local, "Amt") && first(parent, 0))
-                return push(amountOf(entry.detailSlots[entry.details - 1].inDetails, tokens));
+                return push(amountOf(entry.detailSlots[entry.details - 1].inDetails, attributes));
             break;
         case Kind::References:
             if (is(local, "ChqNb") && first(parent, 0))
@@ -327,10 +325,11 @@ private:
                 return push(Frame{Kind::CreditorReference});
             break;
         case Kind::CreditorReference:
-            // The first structured part with a reference gives it: a value
-            // is only ever written where there is none yet.
-            if (is(local, "Ref") && first(parent, 0))
-                return push(Frame{Kind::Value, &entry.detailSlots[entry.details - 1].creditorReference});
+            // The first structured part with a reference gives it.
+            if (is(local, "Ref") && first(parent, 0)) {
+                std::string& reference = entry.detailSlots[entry.details - 1].creditorReference;
+                return push(valueOf(reference.empty() ? &reference : nullptr));
+            }
             break;
         case Kind::Value: break;
         }
@@ -341,6 +340,7 @@ private:
     {
         ++where_.reportNo;
         entriesInReport_ = 0;
+        firstEntryOfReport_ = statement_.entries.size();
         accountTaken_ = false;
         iban_.clear();
         otherId_.clear();
@@ -399,6 +399,7 @@ private:
         if (account.empty())
             fail(where_.text("Acct"), "沒有帳號（Id/IBAN 或 Id/Othr/Id）");
         noteAccount(statement_.accounts, account);
+        statement_.statementAccounts.push_back(account);
     }
 
     const std::string& bytes_;
@@ -406,8 +407,8 @@ private:
     Statement statement_;
 
     std::string rootName_;
-    // "n:" for <n:Document xmlns:n="...">; empty for the default namespace.
-    std::string prefix_;
+    // The message's namespace.
+    std::string uri_;
     const Message* message_ = nullptr;
     bool bodySeen_ = false;
 
@@ -415,9 +416,14 @@ private:
     // message, report, Ntry, NtryDtls, TxDtls, RmtInf, Strd, CdtrRefInf, Ref.
     std::array<Frame, 12> frames_;
     std::size_t depth_ = 0;
+    // Elements open inside one passed over, that one included.
+    std::size_t skipped_ = 0;
+    // The text of the value being read.
+    std::string text_;
 
     Where where_;
     std::size_t entriesInReport_ = 0;
+    std::size_t firstEntryOfReport_ = 0;
     bool accountTaken_ = false;
     std::string iban_, otherId_;
     EntryText entry_;

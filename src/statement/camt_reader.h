@@ -12,7 +12,8 @@ bool looksLikeXml(std::string_view bytes);
 
 // An ISO 20022 bank-to-customer statement (camt.053, BkToCstmrStmt) or
 // debit/credit notification (camt.054, BkToCstmrDbtCdtNtfctn) of any
-// .001 version, read by element names in the message's namespace. Every
+// .001 version, read by element names in the message's namespace; a file
+// may hold several statements, each entry taking its statement's account. Every
 // credit entry gives one entry per transaction detail, its cheque number
 // from Refs/ChqNb, else the creditor reference of structured remittance
 // information (free remittance text is no reference); a debit entry only

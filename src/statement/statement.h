@@ -23,6 +23,9 @@ struct StatementEntry {
     bool returned = false;
     // Where in the file it stands, for the clerk: a line or an element.
     std::string origin;
+    // The account of the statement it stands in, as the file writes it;
+    // empty when the file names none.
+    std::string account;
 };
 
 // What a bank's file says about the account it covers.
@@ -31,7 +34,13 @@ struct Statement {
     // Every account the file names, as it writes them, each once; none when
     // it names no account.
     std::vector<std::string> accounts;
+    // The account of each statement the file holds, in file order: a camt
+    // Stmt or Ntfctn each, a CSV export one per account it names. A file
+    // that names no account has none.
+    std::vector<std::string> statementAccounts;
     std::vector<StatementEntry> entries;
+    // Statements of other accounts left out of the entries (see ownStatements).
+    std::size_t otherStatements = 0;
 };
 
 // A file that is not a statement this program reads; the text names the

@@ -147,8 +147,9 @@ std::optional<std::chrono::year_month_day> parseStatementDate(std::string_view t
     text = trimmed(text);
     if (const auto iso = isoDate(text))
         return iso->ok() ? iso : std::nullopt;
-    // A time after the date ("2024-05-01T10:00:00", "2024/05/01 10:00") is not needed.
-    const std::size_t timeStart = text.find_first_of("T ");
+    // A time after the date ("2024-05-01T10:00:00", "2024/05/01 10:00", or
+    // on a line of its own) is not needed.
+    const std::size_t timeStart = text.find_first_of("T \t\r\n");
     if (timeStart != std::string_view::npos)
         text = text.substr(0, timeStart);
     std::optional<int> year, month, day;

@@ -20,7 +20,8 @@ std::string_view trimmed(std::string_view text);
 std::optional<Cents> parseAmount(std::string_view text);
 
 // A date as banks write it: year, month and day with "-", "/" or "." or as
-// eight digits, optionally followed by a time; a year of one to three digits
+// eight digits, optionally followed by a time (after a "T", a blank or a
+// line end); a year of one to three digits
 // counts from the founding of the Republic (113/05/01 is 2024/05/01), as
 // Taiwanese banks write it. Nothing for anything else or an impossible date.
 std::optional<std::chrono::year_month_day> parseStatementDate(std::string_view text);

@@ -3,6 +3,7 @@
 #include "notebatch/statement_review.h"
 #include "ui/window_font.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,9 +26,12 @@ QVariant backgroundOf(MatchKind kind)
     switch (kind) {
     case MatchKind::Returned: return QColor(255, 214, 214);
     case MatchKind::OtherDocument: return QColor(225, 225, 225);
-    case MatchKind::None: return QColor(255, 246, 200);
+    case MatchKind::None:
+    case MatchKind::LumpAmbiguous: return QColor(255, 246, 200);
     case MatchKind::NumberOnly:
-    case MatchKind::Ambiguous: return QColor(222, 235, 255);
+    case MatchKind::OtherCurrency:
+    case MatchKind::Ambiguous:
+    case MatchKind::Lump: return QColor(222, 235, 255);
     default: return {};
     }
 }
@@ -90,14 +94,9 @@ void StatementMatchModel::toggle(int row)
     if (row < 0 || row >= rowCount() || !review_.choosable(static_cast<std::size_t>(row)))
         return;
     review_.toggle(static_cast<std::size_t>(row));
-    // Choosing one note of an entry leaves its others: repaint them all.
-    int first = row;
-    while (!review_.firstOfEntry(static_cast<std::size_t>(first)))
-        --first;
-    int last = row;
-    while (last + 1 < rowCount() && !review_.firstOfEntry(static_cast<std::size_t>(last + 1)))
-        ++last;
-    Q_EMIT dataChanged(index(first, StatementReview::Chosen), index(last, StatementReview::Chosen),
+    // Choosing a note leaves others of its entry, and the same note where
+    // another entry had it: the whole column is repainted.
+    Q_EMIT dataChanged(index(0, StatementReview::Chosen), index(rowCount() - 1, StatementReview::Chosen),
                      {Qt::CheckStateRole});
 }
 
@@ -118,6 +117,14 @@ StatementMatchWindow::StatementMatchWindow(StatementReview& review, QWidget* par
                                        account.isEmpty() ? QString() : QStringLiteral("　帳號：") + account),
                               this);
     source->setObjectName(QStringLiteral("lblStatementFile"));
+
+    // A file that names no account: the clerk says whose it is before 勾選.
+    QCheckBox* confirmAccount = nullptr;
+    if (!review_.accountToConfirm().empty()) {
+        confirmAccount = new QCheckBox(
+            QStringLiteral("此檔未載明帳號，確認這是兌現帳戶 %1的銀行入帳檔").arg(qs(review_.accountToConfirm())), this);
+        confirmAccount->setObjectName(QStringLiteral("chkAccountConfirmed"));
+    }
 
     model_ = new StatementMatchModel(review_, this);
     table_ = new QTableView(this);
@@ -156,6 +163,12 @@ StatementMatchWindow::StatementMatchWindow(StatementReview& review, QWidget* par
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    tick->setEnabled(review_.mayTick());
+    if (confirmAccount)
+        connect(confirmAccount, &QCheckBox::toggled, this, [this, tick](bool confirmed) {
+            review_.setAccountConfirmed(confirmed);
+            tick->setEnabled(review_.mayTick());
+        });
     connect(this, &QDialog::rejected, this, [this] { review_.btnCancelClick(); });
 
     auto* buttons = new QHBoxLayout;
@@ -164,6 +177,8 @@ StatementMatchWindow::StatementMatchWindow(StatementReview& review, QWidget* par
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(source);
+    if (confirmAccount)
+        layout->addWidget(confirmAccount);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
     showSummary();

@@ -34,7 +34,9 @@ private:
 // "依銀行入帳檔勾選" (FormStatementMatch): the bank's entries beside the notes
 // they matched, in the table grdStatementMatch. A click on the mark column,
 // or the space bar, chooses or leaves a note; "勾選" (btnTickMatched)
-// confirms, "取消" (btnCancel), Esc or closing changes nothing.
+// confirms, "取消" (btnCancel), Esc or closing changes nothing. For a file
+// that names no account, a check box above the table (chkAccountConfirmed)
+// must first say it is the document's account's.
 class StatementMatchWindow : public QDialog {
     Q_OBJECT
 public:

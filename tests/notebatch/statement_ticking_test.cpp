@@ -14,8 +14,7 @@ using nb::test::Workstation;
 
 namespace {
 
-// The notes of B1 are due on 2024/04/28; their local amounts are 1.5 times
-// their face amounts, so a statement in the local currency names those.
+// The notes of B1 are due on 2024/04/28, in the local currency.
 class StatementTickingTest : public ::testing::Test {
 protected:
     StatementTickingTest()
@@ -26,6 +25,7 @@ protected:
         ws.addNote("N3", "B1", "2024/04/22", 400);
         ws.addNote("N4", "B1", "2024/04/22", 400);
         ws.addNote("N5", "B1", "2024/04/23", 700);
+        ws.sql("update CHKRCV set CURRAMT = AMOUNT, RATE = 1");
     }
 
     void startDocument()
@@ -65,33 +65,34 @@ protected:
 TEST_F(StatementTickingTest, ConfirmingTicksTheExactMatchesOnceHoweverOftenTheFileIsRead)
 {
     startDocument();
-    ws.ui.statementFile = writeExport("012-345-678", "N1,1500,2024/04/28,託收\n"
-                                                     "N2,3000,2024/04/28,託收\n"
-                                                     ",600,2024/04/28,託收\n"
-                                                     "N5,1050,2024/04/28,退票\n"
+    ws.ui.statementFile = writeExport("012-345-678", "N1,1000,2024/04/28,託收\n"
+                                                     "N2,2000,2024/04/28,託收\n"
+                                                     ",400,2024/04/28,託收\n"
+                                                     "N5,700,2024/04/28,退票\n"
                                                      "X9,99,2024/04/28,託收\n");
     confirmAsProposed();
     form->actTickFromStatementExecute();
     EXPECT_EQ(marks(), "TFFFF") << "only N1 matched exactly; N2 by number, N3/N4 ambiguous, N5 returned";
-    EXPECT_EQ(totalsOf(*form), "1/1000/1500");
+    EXPECT_EQ(totalsOf(*form), "1/1000/1000");
     EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
 
     form->actTickFromStatementExecute();
     EXPECT_EQ(marks(), "TFFFF");
-    EXPECT_EQ(totalsOf(*form), "1/1000/1500");
-    EXPECT_EQ(summaries, (std::vector<std::string>{"將勾選 1 張，票面合計 1000.00；無對應票據 1 筆；退票 1 筆",
-                                                   "將勾選 0 張，票面合計 0.00；無對應票據 1 筆；退票 1 筆"}));
+    EXPECT_EQ(totalsOf(*form), "1/1000/1000");
+    EXPECT_EQ(summaries,
+              (std::vector<std::string>{"將勾選 1 張，票面合計 1000.00；無對應票據的入帳 3 筆；退票 1 筆",
+                                        "將勾選 0 張，票面合計 0.00；無對應票據的入帳 3 筆；退票 1 筆"}));
 }
 
 TEST_F(StatementTickingTest, TheClerkChoosesOneOfAnAmbiguousEntrysNotesAndANumberOnlyMatch)
 {
     startDocument();
-    ws.ui.statementFile = writeExport("012345678", ",600,2024/04/29,\nN2,3000,2024/04/28,\n");
+    ws.ui.statementFile = writeExport("012345678", ",400,2024/04/29,\nN2,3000,2024/04/28,\n");
     ws.ui.statementScript = [](StatementReview& review) {
         ASSERT_EQ(review.rowCount(), 3u);
         EXPECT_EQ(review.text(0, StatementReview::Match), "多張可能，請擇一");
         EXPECT_EQ(review.text(2, StatementReview::Match), "票號相符，金額不符");
-        EXPECT_EQ(review.text(2, StatementReview::NoteAmount), "3750.00") << "both amounts shown";
+        EXPECT_EQ(review.text(2, StatementReview::NoteAmount), "2500.00") << "both amounts shown";
         review.toggle(0);
         review.toggle(1); // the other note of the same entry instead
         review.toggle(2);
@@ -99,7 +100,7 @@ TEST_F(StatementTickingTest, TheClerkChoosesOneOfAnAmbiguousEntrysNotesAndANumbe
     };
     form->actTickFromStatementExecute();
     EXPECT_EQ(marks(), "FTFTF");
-    EXPECT_EQ(totalsOf(*form), "2/2900/4350");
+    EXPECT_EQ(totalsOf(*form), "2/2900/2900");
 }
 
 TEST_F(StatementTickingTest, CancellingChangesNothing)
@@ -118,6 +119,24 @@ TEST_F(StatementTickingTest, AFileOfAnotherAccountIsRefusedBeforeAnythingIsShown
     ws.ui.statementFile = writeExport("999-345-678", "N1,1500,2024/04/28,\n");
     EXPECT_THROW(form->actTickFromStatementExecute(), SilentAbort);
     EXPECT_EQ(ws.ui.last(), "warning: 銀行入帳檔的帳號 999-345-678 不是兌現帳戶 B1 的帳號 012-345-678，未勾選任何票據");
+    EXPECT_EQ(marks(), "FFFFF");
+}
+
+TEST_F(StatementTickingTest, AFileOfSeveralOtherAccountsIsRefusedNamingEach)
+{
+    startDocument();
+    const auto statementOf = [](const char* account) {
+        return std::string("<Stmt><Acct><Id><Othr><Id>") + account
+            + "</Id></Othr></Id></Acct><Ntry><Amt Ccy=\"TWD\">1000</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+              "<NtryDtls><TxDtls><Refs><ChqNb>N1</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt>";
+    };
+    ws.writeFile("others.xml", R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)"
+                                   + std::string("<BkToCstmrStmt>") + statementOf("555000111")
+                                   + statementOf("777-1") + "</BkToCstmrStmt></Document>");
+    ws.ui.statementFile = ws.dir() + "others.xml";
+    EXPECT_THROW(form->actTickFromStatementExecute(), SilentAbort);
+    EXPECT_EQ(ws.ui.last(),
+              "warning: 銀行入帳檔的帳號 555000111、777-1 都不是兌現帳戶 B1 的帳號 012-345-678，未勾選任何票據");
     EXPECT_EQ(marks(), "FFFFF");
 }
 

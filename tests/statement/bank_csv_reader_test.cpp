@@ -77,6 +77,68 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const std::string& t) { return nb::convertEncoding(tabbed(t), "UTF-8", "BIG5"); }}),
     [](const ::testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
+// Exports laid out as Taiwanese banks' and the post office's history
+// downloads are: written here from their layouts, not taken from any bank.
+struct LayoutCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> accounts;
+    std::vector<std::string> entries;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class BankCsvLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(BankCsvLayoutTest, ReadsTheCredits)
+{
+    const Statement statement = readBankCsv(GetParam().bytes, "history.csv");
+    EXPECT_EQ(statement.accounts, GetParam().accounts);
+    EXPECT_EQ(entryTexts(statement), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BankCsvLayoutTest,
+    ::testing::Values(
+        // Big5, two preamble lines, dates of the Republic, separators of
+        // thousands, a star for an entry booked after hours, the other
+        // party's account in a column of its own.
+        LayoutCase{"BankA",
+                   nb::convertEncoding("活存明細查詢\n"
+                                       "查詢時間：115/12/18 09:12:40\n"
+                                       "日期,摘要,支出,存入,結餘,備註,轉出入帳號,註記\n"
+                                       "115/12/16,票據交換,,\"3,500.50\",\"103,500.50\",託收,,\n"
+                                       "115/12/17,跨行轉帳,\"1,200\",,\"102,300.50\",,0081234567890,\n"
+                                       "*115/12/17,票據交換,,800,\"103,100.50\",,,夜間\n",
+                                       "UTF-8", "CP950"),
+                   {},
+                   {" 3500.50  12/16 @第 4 行", " 800.00  12/17 @第 6 行"}},
+        // UTF-8, every field quoted, account lines first, the time on a
+        // second line of the date cell, U+2212 for an empty amount, totals
+        // after the rows.
+        LayoutCase{"BankB",
+                   "\"帳號\",\"012-345-678\"\n\"戶名\",\"大正貿易股份有限公司\"\n\"幣別\",\"TWD\"\n"
+                   "\"查詢期間\",\"2024/05/01~2024/05/03\"\n\"列印時間\",\"2024/05/04 08:00\"\n"
+                   "\"交易日期\",\"帳務日期\",\"說明\",\"提出\",\"存入\",\"餘額\",\"交易資訊\",\"備註\"\n"
+                   "\"2024/05/01\n10:22:33\",\"2024/05/01\",\"票據存入\",\"−\",\"1,000.00\",\"11,000.00\",\"\",\"\"\n"
+                   "\"2024/05/02\n14:00:01\",\"2024/05/02\",\"ATM 提款\",\"2,000.00\",\"−\",\"9,000.00\",\"\",\"\"\n"
+                   "\"2024/05/03\n09:30:00\",\"2024/05/03\",\"退票\",\"700.00\",\"−\",\"8,300.00\",\"\",\"CK4\"\n"
+                   "\"總計\",\"\",\"\",\"2,700.00\",\"1,000.00\",\"\",\"\",\"\"\n"
+                   "\"筆數\",\"3\",\"\",\"\",\"\",\"\",\"\",\"\"\n",
+                   {"012-345-678"},
+                   {" 1000.00  5/1 @第 7 行", " 700.00  5/3 returned @第 11 行"}},
+        // The post office: every value written ="…", dates of the Republic
+        // with the time, one header line and two footer lines.
+        LayoutCase{"Postal",
+                   "=\"交易日期\",=\"摘要\",=\"支出金額\",=\"存入金額\",=\"餘額\",=\"備註\"\n"
+                   "=\"113/05/01 10:22:33\",=\"票據\",=\"\",=\"2500\",=\"12500\",=\"CK9\"\n"
+                   "=\"113/05/02 11:00:00\",=\"提款\",=\"500\",=\"\",=\"12000\",=\"\"\n"
+                   "=\"合計\",=\"\",=\"500\",=\"2500\",=\"\",=\"\"\n"
+                   "=\"本資料僅供參考\",=\"\",=\"\",=\"\",=\"\",=\"\"\n",
+                   {},
+                   {" 2500.00  5/1 @第 2 行"}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 TEST(BankCsvReaderTest, EnglishHeadersAndAnAccountColumn)
 {
     const Statement statement = readBankCsv("Account,Value Date,Cheque No.,Amount,Currency\n"

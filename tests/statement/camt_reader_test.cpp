@@ -48,6 +48,9 @@ const std::string kStatement = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Document>
 )";
 
+const std::string kRootOf053 =
+    R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08"><BkToCstmrStmt>)";
+
 std::string entryText(const StatementEntry& e)
 {
     std::string text = e.chequeNumber + " " + nb::centsText(e.amount) + " " + e.currency + " ";
@@ -113,6 +116,81 @@ TEST(CamtReaderTest, ReadsTheFirstOfEachElementAndNothingInsideThoseItPassesOver
     EXPECT_EQ(entryText(statement.entries[0]), "R&2 300.00 TWD 2024-5-1");
 }
 
+TEST(CamtReaderTest, ReadsEveryStatementEachEntryWithItsAccount)
+{
+    const auto block = [](const char* account, const char* number) {
+        return std::string("<Stmt><Acct><Id><Othr><Id>") + account + "</Id></Othr></Id></Acct>"
+            + "<Ntry><Amt Ccy=\"TWD\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><NtryDtls><TxDtls><Refs><ChqNb>"
+            + number + "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt>";
+    };
+    const Statement statement =
+        readCamt(kRootOf053 + block("555000111", "X1") + block("012-345-678", "A1") + block("555000111", "X2")
+                     + "</BkToCstmrStmt></Document>",
+                 "two.xml");
+    EXPECT_EQ(statement.accounts, (std::vector<std::string>{"555000111", "012-345-678"}));
+    EXPECT_EQ(statement.statementAccounts, (std::vector<std::string>{"555000111", "012-345-678", "555000111"}));
+    std::vector<std::string> entries;
+    for (const auto& entry : statement.entries)
+        entries.push_back(entry.chequeNumber + "@" + entry.account);
+    EXPECT_EQ(entries, (std::vector<std::string>{"X1@555000111", "A1@012-345-678", "X2@555000111"}));
+}
+
+// What XML itself decides, as the reader must take it: line ends, a
+// namespace declared again lower down, the encoding the document declares.
+struct XmlCase {
+    const char* name;
+    std::string document;
+};
+
+void PrintTo(const XmlCase& c, std::ostream* os) { *os << c.name; }
+
+std::string utf16le(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii)
+        bytes.append({c, '\0'});
+    return bytes;
+}
+
+const std::string kOneCredit = R"(<BkToCstmrStmt><Stmt><Acct><Id><Othr><Id>1</Id></Othr></Id></Acct>
+<Ntry><Amt Ccy="TWD">5.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><ValDt><Dt>2024-05-01</Dt></ValDt>
+<NtryDtls><TxDtls><Refs><ChqNb>CK)";
+const std::string kOneCreditEnd = "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>";
+const std::string kRoot = R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)";
+
+class CamtXmlTest : public ::testing::TestWithParam<XmlCase> {};
+
+TEST_P(CamtXmlTest, ReadsTheNumberAsXmlDefinesIt)
+{
+    const Statement statement = readCamt(GetParam().document, "x.xml");
+    ASSERT_EQ(statement.entries.size(), 1u);
+    EXPECT_EQ(statement.entries[0].chequeNumber, "CK\n7");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, CamtXmlTest,
+    ::testing::Values(
+        XmlCase{"CarriageReturnsAreLineEnds", kRoot + kOneCredit + "\r\n7" + kOneCreditEnd},
+        XmlCase{"DefaultNamespaceDeclaredAgainOnAChild",
+                R"(<c:Document xmlns:c="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)"
+                    + std::string(R"(<BkToCstmrStmt xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)")
+                    + kOneCredit.substr(std::string("<BkToCstmrStmt>").size()) + "\n7"
+                    + "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></c:Document>"},
+        XmlCase{"Utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + kRoot + kOneCredit + "\n7"
+                                 + kOneCreditEnd)},
+        XmlCase{"BlanksBeforeTheDeclaration",
+                "\n  <?xml version=\"1.0\"?>" + kRoot + kOneCredit + "\n7" + kOneCreditEnd}),
+    [](const ::testing::TestParamInfo<XmlCase>& info) { return std::string(info.param.name); });
+
+TEST(CamtReaderTest, ReadsTheEncodingTheDocumentDeclares)
+{
+    const Statement statement = readCamt("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kRoot + kOneCredit
+                                             + "\xE9" + kOneCreditEnd,
+                                         "latin1.xml");
+    ASSERT_EQ(statement.entries.size(), 1u);
+    EXPECT_EQ(statement.entries[0].chequeNumber, "CK\xC3\xA9");
+}
+
 struct RefusedCase {
     const char* name;
     std::string document;
@@ -151,6 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
                         + statementWith("<Ntry><Amt Ccy=\"TWD\">&x;</Amt></Ntry>"),
                     "DOCTYPE"},
         RefusedCase{"BrokenXml", statementWith("<Ntry>\n<Amt>1</Ntry>"), "第 3 行"},
+        RefusedCase{"NestedTooDeep",
+                    statementWith("\n" + [] {
+                        std::string nested;
+                        for (int i = 0; i < 1000; ++i)
+                            nested += "<x>";
+                        return nested;
+                    }()),
+                    "第 3 行：不是正確的 XML（元素巢狀超過 1000 層）"},
+        RefusedCase{"EncodingNobodyKnows",
+                    "<?xml version=\"1.0\" encoding=\"x-unheard-of\"?>\n<Document/>", "第 1 行"},
         RefusedCase{"AnotherMessage",
                     "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"/>", "camt.052.001.08"},
         RefusedCase{"NotADocument", "<Statement/>", "Document"},
@@ -163,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     statementWith("<Ntry>" + kCredit + "</Ntry><Ntry><Amt Ccy=\"TWD\">1,000.00</Amt>"
                                   "<CdtDbtInd>CRDT</CdtDbtInd></Ntry>"),
                     "Stmt[1]/Ntry[2]/Amt"},
-        RefusedCase{"NoDirection", statementWith("<Ntry><Amt Ccy=\"TWD\">1</Amt></Ntry>"), "Ntry[1]/CdtDbtInd"},
+        RefusedCase{"NoDirection", statementWith("<Ntry><Amt Ccy=\"TWD\">1</Amt></Ntry>"),
+                    "第 2 行，元素 Stmt[1]/Ntry[1]/CdtDbtInd"},
         RefusedCase{"DateNotIso", statementWith("<Ntry>" + kCredit + "<ValDt><Dt>2024/05/01</Dt></ValDt></Ntry>"),
                     "Ntry[1]/ValDt"},
         RefusedCase{"DetailsWithoutAmounts",

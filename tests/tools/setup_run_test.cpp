@@ -10,6 +10,7 @@
 #include "notebatch/workstation_settings.h"
 #include "platform/ini_file.h"
 #include "platform/temp_dir.h"
+#include "statement/own_statements.h"
 #include "statement/statement_file.h"
 #include "support/child_process.h"
 #include "support/test_engine.h"
@@ -191,18 +192,19 @@ TEST_F(DemoWorkstation, TheBankFilesOfTheFirstAccountSayTheSameOfItsNotes)
 {
     const fs::path files = folder_ / "statements";
     EXPECT_EQ(IniFile((folder_ / "Bill.ini").string()).readString("Statement", "LastFolder"), files.string());
-    const statement::Statement camt = statement::readStatementFile((files / "TWB01-camt053.xml").string());
+    const statement::Statement wholeCamt = statement::readStatementFile((files / "TWB01-camt053.xml").string());
     const statement::Statement csv = statement::readStatementFile((files / "TWB01-big5.csv").string());
-    EXPECT_EQ(camt.accounts, std::vector<std::string>{"045-001-01234-5"});
-    EXPECT_EQ(csv.accounts, camt.accounts);
+    EXPECT_EQ(wholeCamt.accounts, (std::vector<std::string>{"201-10-012345", "045-001-01234-5"}));
+    EXPECT_TRUE(csv.accounts.empty()) << "an account history names no account";
+    const statement::Statement camt = *statement::ownStatements(wholeCamt, "045-001-01234-5");
+    EXPECT_EQ(camt.otherStatements, 1u);
     ASSERT_EQ(csv.entries.size(), camt.entries.size());
     std::size_t returned = 0;
     std::size_t unnumbered = 0;
     for (std::size_t i = 0; i < camt.entries.size(); ++i) {
         const auto& a = camt.entries[i];
         const auto& b = csv.entries[i];
-        EXPECT_EQ(std::tie(a.chequeNumber, a.amount, a.valueDate, a.returned),
-                  std::tie(b.chequeNumber, b.amount, b.valueDate, b.returned))
+        EXPECT_EQ(std::tie(a.amount, a.valueDate, a.returned), std::tie(b.amount, b.valueDate, b.returned))
             << a.origin;
         returned += a.returned;
         unnumbered += a.chequeNumber.empty();
@@ -214,7 +216,7 @@ TEST_F(DemoWorkstation, TheBankFilesOfTheFirstAccountSayTheSameOfItsNotes)
         }
     }
     EXPECT_GE(returned, 1u);
-    EXPECT_GE(unnumbered, 2u) << "one probable, one that pays no note";
+    EXPECT_GE(unnumbered, 3u) << "one probable, one sum of two, one that pays no note";
 }
 
 TEST_F(DemoWorkstation, DatabaseKeepsForcedWritesAndTheSummaryTellsHowToStart)

@@ -9,6 +9,7 @@
 #include "ui/statement_match_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -37,8 +38,8 @@ QModelIndex findItem(const QAbstractItemView& view, const QString& name)
     return {};
 }
 
-// Notes of B1 (account 001-1) due on 2024/04/28, local amounts 1.5 times
-// the face amounts; N6 is on a stored document already.
+// Notes of B1 (account 001-1) due on 2024/04/28 in the local currency; N6
+// is on a stored document already.
 class StatementWindowTest : public test::CashingWindowTest {
 protected:
     void SetUp() override
@@ -51,6 +52,7 @@ protected:
         ws.addNote("N5", "B1", "2024/04/23", 700);
         ws.addNote("N6", "B1", "2024/04/23", 800);
         ws.addDocument("202404300001", "2024/04/30", {{"N6", "T", 800}});
+        ws.sql("update CHKRCV set CURRAMT = AMOUNT, RATE = 1");
         ui.realDialogs = true;
     }
 
@@ -131,10 +133,10 @@ protected:
     }
 };
 
-const char* const kExport = "N1,1500,2024/04/28,託收\n"
-                            ",600,2024/04/29,託收\n"
-                            "N5,1050,2024/04/28,退票\n"
-                            "N6,1200,2024/04/28,託收\n"
+const char* const kExport = "N1,1000,2024/04/28,託收\n"
+                            ",400,2024/04/29,託收\n"
+                            "N5,700,2024/04/28,退票\n"
+                            "N6,800,2024/04/28,託收\n"
                             "X9,99,2024/04/28,託收\n";
 
 TEST_F(StatementWindowTest, CtrlIThenTheFileThenTheClerksChoiceTicksTheNotes)
@@ -151,7 +153,7 @@ TEST_F(StatementWindowTest, CtrlIThenTheFileThenTheClerksChoiceTicksTheNotes)
         EXPECT_FALSE(markOf(dialog, 3).isValid());
         EXPECT_EQ(matchOf(dialog, 4), QStringLiteral("已在兌現單 202404300001"));
         EXPECT_EQ(matchOf(dialog, 5), QStringLiteral("無對應票據"));
-        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 1 張，票面合計 1000.00；無對應票據 1 筆；退票 1 筆"));
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 1 張，票面合計 1000.00；無對應票據的入帳 2 筆；退票 1 筆"));
 
         clickMark(dialog, 1); // N3
         QTest::keyClick(table(dialog), Qt::Key_Down);
@@ -162,7 +164,7 @@ TEST_F(StatementWindowTest, CtrlIThenTheFileThenTheClerksChoiceTicksTheNotes)
         EXPECT_EQ(markOf(dialog, 2), Qt::Checked);
         EXPECT_FALSE(markOf(dialog, 3).isValid());
         EXPECT_FALSE(markOf(dialog, 4).isValid());
-        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 2 張，票面合計 1400.00；無對應票據 1 筆；退票 1 筆"));
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 2 張，票面合計 1400.00；無對應票據的入帳 1 筆；退票 1 筆"));
         EXPECT_EQ(marks(), "FFFFFF") << "nothing is ticked before the clerk confirms";
         press(dialog, "btnTickMatched");
     });
@@ -188,7 +190,7 @@ TEST_F(StatementWindowTest, CancellingChangesNothingAndReadingTheFileAgainTicksN
     importFile(path, [](StatementMatchWindow& dialog) {
         EXPECT_EQ(matchOf(dialog, 0), QStringLiteral("相符（已勾選）"));
         EXPECT_FALSE(markOf(dialog, 0).isValid());
-        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 0 張，票面合計 0.00；無對應票據 1 筆；退票 1 筆"));
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 0 張，票面合計 0.00；無對應票據的入帳 2 筆；退票 1 筆"));
         press(dialog, "btnTickMatched");
     });
     EXPECT_EQ(marks(), "TFFFFF");
@@ -209,10 +211,131 @@ TEST_F(StatementWindowTest, AStatementOfAnotherAccountIsRefusedBeforeAnythingSho
     EXPECT_EQ(marks(), "FFFFFF");
 }
 
+// A camt.053 file of two statements: another account's first, then B1's.
+TEST_F(StatementWindowTest, OnlyTheStatementOfTheDocumentsAccountCountsInAFileOfTwo)
+{
+    startNewDocument();
+    const auto statementOf = [](const char* account, const char* number, const char* amount) {
+        return std::string("<Stmt><Acct><Id><Othr><Id>") + account + "</Id></Othr></Id></Acct><Ntry><Amt Ccy=\"TWD\">"
+            + amount + "</Amt><CdtDbtInd>CRDT</CdtDbtInd><ValDt><Dt>2024-04-28</Dt></ValDt><NtryDtls><TxDtls>"
+            + "<Refs><ChqNb>" + number + "</ChqNb></Refs></TxDtls></NtryDtls></Ntry></Stmt>";
+    };
+    ws.writeFile("two.xml", R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08"><BkToCstmrStmt>)"
+                                + statementOf("555000111", "N2", "2500") + statementOf("001-1", "N1", "1000")
+                                + "</BkToCstmrStmt></Document>");
+    importFile(ws.dir() + "two.xml", [](StatementMatchWindow& dialog) {
+        ASSERT_EQ(table(dialog)->model()->rowCount(), 1) << "the other account's entry is left out";
+        EXPECT_EQ(matchOf(dialog, 0), QStringLiteral("相符"));
+        EXPECT_EQ(summaryOf(dialog),
+                  QStringLiteral("將勾選 1 張，票面合計 1000.00；無對應票據的入帳 0 筆；略過其他帳戶的對帳單 1 份"));
+        clickMark(dialog, 0);
+        clickMark(dialog, 0);
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "TFFFFF");
+}
+
+TEST_F(StatementWindowTest, ASumThatPaysSeveralNotesIsChosenAsOneSet)
+{
+    startNewDocument();
+    importFile(writeExport(",3500,2024/04/28,\n"), [](StatementMatchWindow& dialog) {
+        ASSERT_EQ(table(dialog)->model()->rowCount(), 2);
+        EXPECT_EQ(matchOf(dialog, 0), QStringLiteral("合計相符（2 張）"));
+        EXPECT_EQ(markOf(dialog, 0), Qt::Unchecked) << "offered, not chosen";
+        EXPECT_EQ(markOf(dialog, 1), Qt::Unchecked);
+        clickMark(dialog, 1);
+        EXPECT_EQ(markOf(dialog, 0), Qt::Checked) << "the whole set";
+        EXPECT_EQ(markOf(dialog, 1), Qt::Checked);
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 2 張，票面合計 3500.00；無對應票據的入帳 0 筆"));
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "TTFFFF");
+    EXPECT_EQ(c().DBEdit7->text(), QStringLiteral("3500"));
+
+    // A sum that several sets make up offers none.
+    importFile(writeExport(",1100,2024/04/28,\n"), [](StatementMatchWindow& dialog) {
+        ASSERT_EQ(table(dialog)->model()->rowCount(), 1);
+        EXPECT_EQ(matchOf(dialog, 0), QStringLiteral("合計可能（多組）"));
+        EXPECT_FALSE(markOf(dialog, 0).isValid());
+        press(dialog, "btnCancel");
+    });
+}
+
+TEST_F(StatementWindowTest, TwoCreditsForOneNoteNeitherComesChosenAndOnlyOneGetsIt)
+{
+    startNewDocument();
+    importFile(writeExport(",700,2024/04/27,\n,700,2024/04/29,\n"), [](StatementMatchWindow& dialog) {
+        ASSERT_EQ(table(dialog)->model()->rowCount(), 2);
+        for (int row : {0, 1}) {
+            EXPECT_EQ(matchOf(dialog, row), QStringLiteral("多張可能，請擇一"));
+            EXPECT_EQ(markOf(dialog, row), Qt::Unchecked);
+        }
+        clickMark(dialog, 0);
+        clickMark(dialog, 1);
+        EXPECT_EQ(markOf(dialog, 0), Qt::Unchecked) << "N5 pays one credit";
+        EXPECT_EQ(markOf(dialog, 1), Qt::Checked);
+        EXPECT_EQ(summaryOf(dialog), QStringLiteral("將勾選 1 張，票面合計 700.00；無對應票據的入帳 1 筆"));
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "FFFFTF");
+}
+
+TEST_F(StatementWindowTest, ACreditInAnotherCurrencyIsNeverAMatchAndTotalsKeepTheirCurrencies)
+{
+    // N2 is a foreign cheque: its local amount is not its face amount.
+    ws.sql("update CHKRCV set CURRAMT = 80000, RATE = 32 where ID = 'N2'");
+    startNewDocument();
+    ws.writeFile("bank.csv", "帳號：001-1\n票據號碼,入帳金額,幣別,入帳日\n"
+                             "N1,1000,TWD,2024/04/28\nN2,2500,TWD,2024/04/28\nN3,400,USD,2024/04/28\n");
+    importFile(ws.dir() + "bank.csv", [](StatementMatchWindow& dialog) {
+        ASSERT_EQ(table(dialog)->model()->rowCount(), 3);
+        EXPECT_EQ(matchOf(dialog, 0), QStringLiteral("相符"));
+        EXPECT_EQ(matchOf(dialog, 1), QStringLiteral("幣別不符"));
+        EXPECT_EQ(table(dialog)->model()->index(1, StatementReview::Amount).data().toString(),
+                  QStringLiteral("2500.00 TWD"));
+        EXPECT_EQ(table(dialog)->model()->index(1, StatementReview::NoteAmount).data().toString(),
+                  QStringLiteral("2500.00 外幣"));
+        EXPECT_EQ(matchOf(dialog, 2), QStringLiteral("幣別不符"));
+        EXPECT_EQ(table(dialog)->model()->index(2, StatementReview::NoteAmount).data().toString(),
+                  QStringLiteral("400.00 TWD"));
+        EXPECT_EQ(markOf(dialog, 1), Qt::Unchecked) << "never chosen for the clerk";
+        clickMark(dialog, 1);
+        EXPECT_EQ(summaryOf(dialog),
+                  QStringLiteral("將勾選 2 張，票面合計 TWD 1000.00、外幣 2500.00；無對應票據的入帳 1 筆"));
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "TTFFFF");
+}
+
+TEST_F(StatementWindowTest, AFileThatNamesNoAccountIsTakenOnlyOnceTheClerkSaysWhose)
+{
+    startNewDocument();
+    ws.writeFile("bank.csv", "票據號碼,入帳金額,入帳日\nN1,1000,2024/04/28\n");
+    importFile(ws.dir() + "bank.csv", [](StatementMatchWindow& dialog) {
+        auto* confirm = dialog.findChild<QCheckBox*>(QStringLiteral("chkAccountConfirmed"));
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->text(), QStringLiteral("此檔未載明帳號，確認這是兌現帳戶 B1（帳號 001-1）的銀行入帳檔"));
+        auto* tick = dialog.findChild<QPushButton*>(QStringLiteral("btnTickMatched"));
+        EXPECT_FALSE(tick->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton, {}, QPoint(8, confirm->height() / 2));
+        EXPECT_TRUE(tick->isEnabled());
+        press(dialog, "btnTickMatched");
+    });
+    EXPECT_EQ(marks(), "TFFFFF");
+
+    // A file that names the account asks nothing.
+    importFile(writeExport("N2,2500,2024/04/28,\n"), [](StatementMatchWindow& dialog) {
+        EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("chkAccountConfirmed")), nullptr);
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("btnTickMatched"))->isEnabled());
+        press(dialog, "btnCancel");
+    });
+}
+
 TEST_F(StatementWindowTest, TheGridsMenuOffersItOnlyWhileADocumentOfAnAccountIsEdited)
 {
     ws.addDocument("202405010001", "2024/05/01", {{"N2", "F", 2500}});
     ws.sql("update NOTEBATCH_MASTER set ACNT_NO = '001-1'");
+    ws.sql("update NOTEBATCH_SUB set CURRAMT = AMOUNT, RATE = 1");
     open();
     focusOffTheDate();
     window->toolButton("dbSBtnLast")->click();
@@ -227,7 +350,7 @@ TEST_F(StatementWindowTest, TheGridsMenuOffersItOnlyWhileADocumentOfAnAccountIsE
 
     QTest::keyClick(window.get(), Qt::Key_F7);
     EXPECT_TRUE(action->isEnabled());
-    importFile(writeExport("N2,3750,2024/04/28,\n"), [](StatementMatchWindow& dialog) {
+    importFile(writeExport("N2,2500,2024/04/28,\n"), [](StatementMatchWindow& dialog) {
         press(dialog, "btnTickMatched");
     });
     EXPECT_EQ(marks(), "T");

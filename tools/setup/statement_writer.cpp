@@ -51,14 +51,44 @@ std::string groupedAmount(Cents cents)
     return std::string("\"") + (negative ? "-" : "") + whole + "." + fraction + "\"";
 }
 
+void appendEntries(std::string& xml, const std::vector<BankEntry>& entries, const std::string& day,
+                   std::size_t& reference);
+
+// The cells every export writes of an entry: a returned cheque is taken
+// back among the withdrawals, and the balance runs on.
+struct ExportRow {
+    std::string date, withdrawal, credit, balance;
+};
+
+template <typename Write>
+void forEachRow(const std::vector<BankEntry>& entries, Write&& write)
+{
+    Cents balance = 100'000'000;
+    for (const BankEntry& written : entries) {
+        const statement::StatementEntry& entry = written.entry;
+        balance += entry.returned ? -entry.amount : entry.amount;
+        const std::string amount = groupedAmount(entry.amount);
+        write(written, ExportRow{entry.valueDate ? republicDate(*entry.valueDate) : std::string(),
+                                 entry.returned ? amount : std::string(), entry.returned ? std::string() : amount,
+                                 groupedAmount(balance)});
+    }
+}
+
 } // namespace
 
 std::string camt053Text(const std::string& account, const std::vector<BankEntry>& entries)
 {
-    const std::string day =
-        entries.empty() || !entries.back().entry.valueDate ? "2024-01-01" : isoDate(*entries.back().entry.valueDate);
+    return camt053Text(std::vector<AccountStatement>{{account, entries}});
+}
+
+std::string camt053Text(const std::vector<AccountStatement>& statements)
+{
+    const std::vector<BankEntry>* last = statements.empty() ? nullptr : &statements.back().entries;
+    const std::string day = !last || last->empty() || !last->back().entry.valueDate
+        ? "2024-01-01"
+        : isoDate(*last->back().entry.valueDate);
     std::string xml;
-    xml.reserve(entries.size() * 1500 + 1024);
+    xml.reserve((last ? last->size() : 0) * statements.size() * 1500 + 1024);
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\">\n"
            "  <BkToCstmrStmt>\n"
@@ -66,14 +96,25 @@ std::string camt053Text(const std::string& account, const std::vector<BankEntry>
            "      <MsgId>STMT-"
         + day + "</MsgId>\n      <CreDtTm>" + day
         + "T06:00:00+08:00</CreDtTm>\n"
-          "    </GrpHdr>\n"
-          "    <Stmt>\n"
-          "      <Id>"
-        + day + "-1</Id>\n      <CreDtTm>" + day
-        + "T06:00:00+08:00</CreDtTm>\n"
-          "      <Acct><Id><Othr><Id>"
-        + escaped(account) + "</Id></Othr></Id><Ccy>TWD</Ccy></Acct>\n";
+          "    </GrpHdr>\n";
     std::size_t reference = 0;
+    for (std::size_t number = 1; number <= statements.size(); ++number) {
+        const AccountStatement& statement = statements[number - 1];
+        xml += "    <Stmt>\n      <Id>" + day + "-" + std::to_string(number) + "</Id>\n      <CreDtTm>" + day
+            + "T06:00:00+08:00</CreDtTm>\n      <Acct><Id><Othr><Id>" + escaped(statement.account)
+            + "</Id></Othr></Id><Ccy>TWD</Ccy></Acct>\n";
+        appendEntries(xml, statement.entries, day, reference);
+        xml += "    </Stmt>\n";
+    }
+    xml += "  </BkToCstmrStmt>\n</Document>\n";
+    return xml;
+}
+
+namespace {
+
+void appendEntries(std::string& xml, const std::vector<BankEntry>& entries, const std::string& day,
+                   std::size_t& reference)
+{
     for (const BankEntry& written : entries) {
         const statement::StatementEntry& entry = written.entry;
         const std::string amount = centsText(entry.amount);
@@ -107,9 +148,9 @@ std::string camt053Text(const std::string& account, const std::vector<BankEntry>
             + "        </NtryDtls>\n        <AddtlNtryInf>" + (entry.returned ? "退票" : "託收票據入帳")
             + "</AddtlNtryInf>\n      </Ntry>\n";
     }
-    xml += "    </Stmt>\n  </BkToCstmrStmt>\n</Document>\n";
-    return xml;
 }
+
+} // namespace
 
 std::string bankCsvText(const std::string& bankName, const std::string& account,
                         const std::vector<BankEntry>& entries)
@@ -121,16 +162,21 @@ std::string bankCsvText(const std::string& bankName, const std::string& account,
         csv += "查詢期間：" + republicDate(*entries.front().entry.valueDate) + "~"
             + republicDate(*entries.back().entry.valueDate) + "\n";
     csv += "交易日期,摘要,支票號碼,支出金額,存入金額,餘額\n";
-    Cents balance = 100'000'000;
-    for (const BankEntry& written : entries) {
-        const statement::StatementEntry& entry = written.entry;
-        balance += entry.returned ? -entry.amount : entry.amount;
-        const std::string date = entry.valueDate ? republicDate(*entry.valueDate) : std::string();
-        const std::string amount = groupedAmount(entry.amount);
-        csv += date + "," + (entry.returned ? "退票" : "票據託收") + "," + entry.chequeNumber + ","
-            + (entry.returned ? amount : std::string()) + "," + (entry.returned ? std::string() : amount) + ","
-            + groupedAmount(balance) + "\n";
-    }
+    forEachRow(entries, [&csv](const BankEntry& written, const ExportRow& row) {
+        csv += row.date + "," + (written.entry.returned ? "退票" : "票據託收") + "," + written.entry.chequeNumber + ","
+            + row.withdrawal + "," + row.credit + "," + row.balance + "\n";
+    });
+    return csv;
+}
+
+std::string historyCsvText(const std::vector<BankEntry>& entries, const std::chrono::year_month_day& queried)
+{
+    std::string csv = "活存明細查詢\n查詢時間：" + republicDate(queried) + " 09:12:40\n"
+        + "日期,摘要,支出,存入,結餘,備註,轉出入帳號,註記\n";
+    forEachRow(entries, [&csv](const BankEntry& written, const ExportRow& row) {
+        csv += row.date + "," + (written.entry.returned ? "退票" : "票據交換") + "," + row.withdrawal + ","
+            + row.credit + "," + row.balance + "," + written.drawer + ",,\n";
+    });
     return csv;
 }
 
