@@ -182,7 +182,7 @@ TEST_F(CandidatesTest, DeletingTheHoldingDocumentFreesItsNotes)
     EXPECT_EQ(line("CHECKED"), "T");
     EXPECT_EQ(line("REMARK"), "");
     form->clickButton("dbSBtnSave");
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除該筆資料.  Exit now?"});
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除兌現單 202404300001？"});
     EXPECT_EQ(ws.scalar("select list(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = 'N6'"), "202405010001");
 }
 

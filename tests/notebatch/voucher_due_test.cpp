@@ -268,7 +268,7 @@ TEST_F(VoucherDueTest, ADatabaseWithoutTheMarksWorksAndSaysSoOnce)
     EXPECT_EQ(ws.ui.log[1], kQuestion);
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "1");
 
-    setMark("N1", "F");
+    setHeader("NOTE", "again");
     save();
     EXPECT_EQ(ws.ui.log.size(), 3u) << "said once";
     EXPECT_EQ(ws.ui.last(), kQuestion);
