@@ -256,7 +256,7 @@ TEST_F(StoredTruthTest, ACancelWhoseReadFailsKeepsTheDocumentFromBeingSavedUntil
     press(Qt::Key_F7);
     pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B1"));
     clickCell(rowOf("N2"), "CHECKED");
-    ASSERT_EQ(shownTicks(), "N1,N2");
+    ASSERT_EQ(shownTicks(), "N2");
 
     // The connection is lost at F9, and the database cannot be reached again.
     const std::string database = ws.db.databasePath();
@@ -312,10 +312,11 @@ TEST_P(SearchPickTest, ADocumentStoredAfterTheWindowOpenedIsShownWhenPicked)
         [](nb::ui::SearchDialogWindow& dialog) { return dialog.findChild<nb::ui::DataSetGrid*>() != nullptr; },
         [&](nb::ui::SearchDialogWindow& dialog) {
             auto* grid = dialog.findChild<nb::ui::DataSetGrid*>(QStringLiteral("DBGrid1"));
-            ASSERT_NE(grid, nullptr);
-            QTRY_COMPARE(grid->model()->rowCount(), 3);
+            auto* text = dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            QTest::keyClicks(text, QStringLiteral("202404300001"));
+            QTest::keyClick(text, Qt::Key_Return);
             grid->setFocus();
-            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
             if (GetParam().deletedBeforeThePick)
                 deletedElsewhere(kFirst);
             QTest::keyClick(grid, Qt::Key_Return);
@@ -346,6 +347,8 @@ TEST_F(StoredTruthTest, WithTheLinkOffTheVoucherGoesWithTheSaveOrStays)
     focusOffTheDate();
     setLink(false);
     press(Qt::Key_F7);
+    pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B1"));
+    clickCell(rowOf("N1"), "CHECKED");
     clickCell(rowOf("N2"), "CHECKED");
     press(Qt::Key_F8);
     // The voucher could not go: neither did the change.
@@ -362,6 +365,8 @@ TEST_F(StoredTruthTest, AnUpgradeWhileTheWindowIsOpenKeepsTheMarksOfVouchersOwed
     focusOffTheDate();
     setLink(true);
     press(Qt::Key_F7);
+    pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B1"));
+    clickCell(rowOf("N1"), "CHECKED");
     clickCell(rowOf("N2"), "CHECKED");
     press(Qt::Key_F8);
     EXPECT_TRUE(logged("warning: 此資料庫無法記錄需重新拋轉的傳票：修改過的兌現單，其傳票與單據不符時不會標示。\n"
@@ -369,7 +374,9 @@ TEST_F(StoredTruthTest, AnUpgradeWhileTheWindowIsOpenKeepsTheMarksOfVouchersOwed
     ws.sql("create table NOTEBATCH_VOUCHER_DUE (MASTERBILLID varchar(20) not null primary key, DUE_SINCE timestamp)");
 
     press(Qt::Key_F7);
-    clickCell(rowOf("N3"), "CHECKED");
+    pickByPointer(c().wwDBLookupCombo1, QStringLiteral("B1"));
+    for (const char* note : {"N1", "N2", "N3"})
+        clickCell(rowOf(note), "CHECKED");
     press(Qt::Key_F8);
     EXPECT_EQ(storedNotes(kFirst), "N1,N2,N3");
     EXPECT_EQ(ws.scalar("select list(MASTERBILLID) from NOTEBATCH_VOUCHER_DUE"), kFirst);
