@@ -208,7 +208,7 @@ TEST(OlderDatabaseTest, WithoutTheIndexOfNotesTheListAndTheSaveGiveTheSameAnswer
     lines.edit();
     lines.fieldByName("CHECKED").setAsString("T");
     lines.post();
-    form->clickButton("dbSBtnSave");
+    EXPECT_THROW(form->clickButton("dbSBtnSave"), SilentAbort);
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n票據 N1 已在兌現單 202404300001，不可重複兌現"});
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "2");
 }

@@ -240,7 +240,7 @@ TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAl
     EXPECT_EQ(form->ED_SourceID.text(), "V1");
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
-    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
     EXPECT_EQ(header("NOTE"), "after");
 }
 
@@ -416,7 +416,7 @@ TEST_P(ChangedNoteTest, RefusesTheSaveNamingTheNote)
     masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     setMark("N1", "T");
     ws.sql(GetParam().change);
-    save();
+    EXPECT_THROW(save(), SilentAbort);
 
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{std::string("warning: 交易失敗..!\n") + GetParam().reason});
     EXPECT_EQ(storedLines("202404300001"), "N3") << "the stored document stays as it was";

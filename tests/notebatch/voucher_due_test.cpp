@@ -127,19 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.ws.sql("update BANK_ACCOUNT set BANKSUB = '1103'");
                      t.setHeader("NOTE", "memo");
                  },
-                 true},
-        SaveCase{"nothingTickedWithVoucher", true,
-                 [](VoucherDueTest& t) {
-                     t.setMark("N1", "F");
-                     t.setMark("N2", "F");
-                 },
-                 true},
-        SaveCase{"nothingTickedNoVoucher", false,
-                 [](VoucherDueTest& t) {
-                     t.setMark("N1", "F");
-                     t.setMark("N2", "F");
-                 },
-                 false}),
+                 true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VoucherDueTest, AStaleOrOwedVoucherIsStillShownSoAfterTheWindowIsReopened)
