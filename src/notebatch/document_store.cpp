@@ -117,7 +117,21 @@ DocumentStore::DocumentStore(fb::Connection& writeConnection, const DateSettings
     , settings_(settings)
     , clock_(clock)
     , voucherDue_(writeConnection, settings)
+    , voucherRemoval_(writeConnection)
 {
+}
+
+void requireTickedNote(const DataSet& lines, const std::string& documentNo)
+{
+    if (lines.active()) {
+        const std::size_t checked = lines.fieldByName("CHECKED").index();
+        for (std::size_t row = 0; row < lines.recordCount(); ++row)
+            if (countsAsMarked(lines.textAt(row, checked)))
+                return;
+    }
+    if (documentNo.empty())
+        throw DocumentRefused("沒有勾選任何票據，請至少勾選一張票據");
+    throw DocumentRefused("兌現單 " + documentNo + " 沒有勾選任何票據：請至少勾選一張票據，或刪除這張兌現單");
 }
 
 void DocumentStore::requireNoOpenTransaction() const
@@ -154,25 +168,43 @@ void DocumentStore::save(DataSet& header, DataSet& lines, const std::string& use
                          bool voucherLinkOn)
 {
     requireNoOpenTransaction();
-    if (loaded && loaded->documentNo != header.fieldByName("MASTERBILLID").asString())
+    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    if (loaded && loaded->documentNo != documentNo)
         throw ProgrammingError("DocumentStore: the document read is not the one saved; nothing was written");
+    requireTickedNote(lines, loaded ? documentNo : std::string());
     const std::vector<MarkedLine> marked = markedLines(lines);
     fb::TransactionGuard transaction(connection_);
     if (loaded)
-        requireUnchanged(*loaded);
+        requireUnchanged(*loaded, "此次修改未儲存");
     checkMarkedNotes(header, marked);
     // Whether the voucher must be built again: asked before the rewrite,
     // as it compares the document with what is stored.
     if (voucherLinkOn)
         voucherDue_.record(header, lines, loaded == nullptr);
+    else
+        voucherRemoval_.removeAll(documentNo);
     writeDocument(header, lines, userId, loaded == nullptr);
-    transaction.commit();
+    commit(transaction, documentNo, "儲存");
+}
+
+// A commit whose connection dropped may have reached the server or not.
+void DocumentStore::commit(fb::TransactionGuard& transaction, const std::string& documentNo, const std::string& what)
+{
+    try {
+        transaction.commit();
+    } catch (const fb::DatabaseError& e) {
+        if (e.kind() != fb::DatabaseErrorKind::ConnectionLost)
+            throw;
+        const std::string document = documentNo.empty() ? std::string("兌現單") : "兌現單 " + documentNo;
+        throw OutcomeUnknown("與資料庫的連線在" + what + "時中斷：" + document + " 可能已經" + what
+                             + "，也可能沒有。重新連線後，畫面會顯示資料庫中的內容，請檢查後再繼續。");
+    }
 }
 
 // The stored header, locked until the commit, and the stored lines must be
-// those the window read; the lock makes a save of the same document at
-// another workstation wait, and then see what this one stored.
-void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
+// those the window read; the lock makes a save or deletion of the same
+// document at another workstation wait, and then see what this one did.
+void DocumentStore::requireUnchanged(const LoadedDocument& loaded, const std::string& undone)
 {
     DataSet storedHeader("NOTEBATCH_MASTER", headerFields());
     storedHeader.setProvider(&notesReader_);
@@ -193,7 +225,7 @@ void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
         lockHeader();
     const std::string document = "兌現單 " + loaded.documentNo;
     if (storedHeader.isEmpty())
-        throw DocumentOutOfDate(document + " 已被其他工作站刪除，此次修改未儲存");
+        throw DocumentOutOfDate(document + " 已被其他工作站刪除，" + undone);
 
     DataSet storedLines("NOTEBATCH_SUB", lineFields());
     storedLines.setProvider(&notesReader_);
@@ -201,7 +233,7 @@ void DocumentStore::requireUnchanged(const LoadedDocument& loaded)
     storedLines.setParam("MASTERBILLID", loaded.documentNo);
     storedLines.open();
     if (storedValues(storedHeader) != loaded.header || digestRows(storedLines) != loaded.lines)
-        throw DocumentOutOfDate(document + " 已被其他工作站修改，此次修改未儲存");
+        throw DocumentOutOfDate(document + " 已被其他工作站修改，" + undone);
 }
 
 // Checked before anything is written, with the account's other saves
@@ -410,15 +442,22 @@ std::string DocumentStore::secondHolderMessage(const std::string& noteId, const 
     return heldNoteMessage(noteId, holder);
 }
 
-void DocumentStore::remove(const std::string& documentNo)
+void DocumentStore::remove(const LoadedDocument& loaded)
 {
     requireNoOpenTransaction();
+    const std::string& documentNo = loaded.documentNo;
     fb::TransactionGuard transaction(connection_);
-    runFor(deleteHeader_, documentNo);
-    runFor(deleteLines_, documentNo);
-    runFor(deleteVoucherRows_, documentNo);
-    voucherDue_.forget(documentNo);
-    transaction.commit();
+    requireUnchanged(loaded, "此次刪除未執行");
+    // With the header locked, a row another transaction still holds is
+    // waited for, and asked again once it has committed.
+    fb::retryingConflicts(kLockRetry, [&] {
+        runFor(deleteHeader_, documentNo);
+        runFor(deleteLines_, documentNo);
+        runFor(deleteVoucherRows_, documentNo);
+        voucherDue_.forget(documentNo);
+        return true;
+    });
+    commit(transaction, documentNo, "刪除");
 }
 
 } // namespace nb

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/firebird/connection.h"
 #include "data/firebird/query.h"
 #include "data/sql_provider.h"
 #include "notebatch/due_notes.h"
 #include "notebatch/voucher_due_on_save.h"
+#include "notebatch/voucher_removal.h"
 #include "notebatch/loaded_document.h"
 #include "platform/clock.h"
 #include "platform/date_settings.h"
@@ -23,16 +25,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A save refused as the stored document is no longer the one the window
-// read: another workstation deleted or changed it meanwhile.
+// A save or deletion refused as the stored document is no longer the one
+// the window read: another workstation deleted or changed it meanwhile.
 class DocumentOutOfDate : public DocumentRefused {
 public:
     using DocumentRefused::DocumentRefused;
 };
 
+// The connection to the database was lost while a save or deletion was
+// being committed: the server may have stored it or not, and only a new
+// read can tell. The text, for the clerk, says so.
+class OutcomeUnknown : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A document with no ticked note cashes nothing and is never stored: for a
+// stored document (`documentNo` not empty) the clerk is told to tick a note
+// or delete the document. Raises DocumentRefused.
+void requireTickedNote(const DataSet& lines, const std::string& documentNo);
+
 // Writes cashing documents: the header and its marked lines, and removes a
 // document with its voucher rows. Each is one transaction on the write
-// connection, so a failure leaves the database as it was.
+// connection, so a failure leaves the database as it was; a commit cut off
+// by a lost connection raises OutcomeUnknown.
 class DocumentStore {
 public:
     DocumentStore(fb::Connection& writeConnection, const DateSettings& settings, const Clock& clock);
@@ -48,15 +64,21 @@ public:
     // account take turns, and a database made by this version keeps each
     // note on one document itself, so two documents never take the same
     // note at once.
+    // A document with no ticked note is refused (requireTickedNote).
     // With the accounting link on, the same transaction marks the voucher
-    // to be built again where the save leaves it stale or owed.
+    // to be built again where the save leaves it stale or owed; with it
+    // off, the same transaction removes the document's voucher, so that no
+    // voucher is left looking current beside a document it was not made of.
     // Raises on any failure, after rolling back.
     void save(DataSet& header, DataSet& lines, const std::string& userId, const LoadedDocument* loaded,
               bool voucherLinkOn);
 
-    // Removes the document's header, lines, its voucher rows in ACC_MAIN
-    // and its mark of a voucher owed.
-    void remove(const std::string& documentNo);
+    // Removes the stored document `loaded`: its header, lines, its voucher
+    // rows in ACC_MAIN and its mark of a voucher owed; only while the stored
+    // document is still as the window read it, and with its header locked
+    // as a save locks it; else DocumentOutOfDate, which says whether it was
+    // changed or is gone. Raises on any failure, after rolling back.
+    void remove(const LoadedDocument& loaded);
 
     // Whether the database keeps the marks of vouchers to be built again.
     bool keepsVoucherMarks() { return voucherDue_.kept(); }
@@ -65,7 +87,9 @@ private:
     struct MarkedLine;
     static std::vector<MarkedLine> markedLines(const DataSet& lines);
     void requireNoOpenTransaction() const;
-    void requireUnchanged(const LoadedDocument& loaded);
+    // `undone` says what the refusal leaves undone.
+    void requireUnchanged(const LoadedDocument& loaded, const std::string& undone);
+    void commit(fb::TransactionGuard& transaction, const std::string& documentNo, const std::string& what);
     void checkMarkedNotes(const DataSet& header, const std::vector<MarkedLine>& marked);
     void writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
     bool lockAccount(const std::string& accountId);
@@ -94,6 +118,7 @@ private:
     const DateSettings& settings_;
     const Clock& clock_;
     VoucherDueOnSave voucherDue_;
+    VoucherRemoval voucherRemoval_;
 };
 
 // A stored date text in the "YYYY/MM/DD" form; a time after the date is

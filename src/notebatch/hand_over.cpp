@@ -62,7 +62,12 @@ void NoteBatchForm::searchDocuments(DataSet& dataSet, const std::string& table)
         return;
     DataSet* chosen = DS_Search.dataSet();
     const std::string documentNo = chosen ? chosen->fieldByName("MASTERBILLID").asString() : std::string();
-    CDS_NoteBatchMaster.locate("MASTERBILLID", documentNo);
+    if (documentNo.empty() || CDS_NoteBatchMaster.locate("MASTERBILLID", documentNo))
+        return;
+    // Stored after the window read past its place: the headers are read again.
+    CDS_NoteBatchMaster.refresh();
+    if (!CDS_NoteBatchMaster.locate("MASTERBILLID", documentNo))
+        showWarning(ui(), "兌現單 " + documentNo + " 已不存在，可能已被其他工作站刪除。");
 }
 
 } // namespace nb

@@ -146,24 +146,66 @@ void NoteBatchForm::registerForm()
 void NoteBatchForm::reloadLines()
 {
     loaded_.reset();
+    if (headerBrowsing() && !CDS_NoteBatchMaster.isEmpty()) {
+        showStoredDocument(headerText("MASTERBILLID"));
+        return;
+    }
+    // A new document has nothing stored to keep apart from.
+    readLines(headerText("MASTERBILLID"));
+}
+
+void NoteBatchForm::readLines(const std::string& documentNo)
+{
     CDS_NoteBatchSub.close();
     CDS_NoteBatchSub.setCommandText("SELECT * FROM NOTEBATCH_SUB WHERE MASTERBILLID = :MASTERBILLID");
     CDS_NoteBatchSub.clearParams();
-    CDS_NoteBatchSub.setParam("MASTERBILLID", CDS_NoteBatchMaster.fieldByName("MASTERBILLID").asString());
+    CDS_NoteBatchSub.setParam("MASTERBILLID", documentNo);
     CDS_NoteBatchSub.open();
-    // A new document has nothing stored to keep apart from.
-    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
-        loaded_ = rememberLoaded(CDS_NoteBatchMaster, CDS_NoteBatchSub);
 }
 
 bool NoteBatchForm::showStoredDocument(const std::string& documentNo)
 {
-    const bool stored = CDS_NoteBatchMaster.refreshRecord(
-        "select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID", {{"MASTERBILLID", documentNo}});
-    // A document gone has made the next one current, which read its lines.
-    if (stored)
-        reloadLines();
-    return stored;
+    loaded_.reset();
+    // Where the document read before this one was gone, this one is read
+    // in the same snapshot.
+    if (SQLConnection1.inTransaction())
+        return readStoredDocument(documentNo);
+    // A connection found lost is attached anew, once.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fb::TransactionGuard snapshot(SQLConnection1, fb::TransactionGuard::Snapshot{});
+            return readStoredDocument(documentNo);
+        } catch (const fb::DatabaseError& e) {
+            if (attempt > 1 || e.kind() != fb::DatabaseErrorKind::ConnectionLost)
+                throw;
+            SQLConnection1.letGoIfLost(e);
+        }
+    }
+}
+
+bool NoteBatchForm::readStoredDocument(const std::string& documentNo)
+{
+    // The header and its lines as one moment of the database saw them, so
+    // that the count and totals shown are those of the lines shown.
+    if (!CDS_NoteBatchMaster.refreshRecord("select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID",
+                                           {{"MASTERBILLID", documentNo}}))
+        return false; // gone: the next one is current, and was read as it became so
+    readLines(documentNo);
+    loaded_ = rememberLoaded(CDS_NoteBatchMaster, CDS_NoteBatchSub);
+    return true;
+}
+
+void NoteBatchForm::CDS_NoteBatchMasterAfterRefresh(DataSet&)
+{
+    const std::string shownBefore = loaded_ ? loaded_->documentNo : std::string();
+    reloadLines();
+    if (shownBefore.empty() || (loaded_ && loaded_->documentNo == shownBefore))
+        return;
+    const std::string now = CDS_NoteBatchMaster.isEmpty() ? std::string() : headerText("MASTERBILLID");
+    if (now == shownBefore)
+        return;
+    ui().showMessage("兌現單 " + shownBefore + " 已不存在，可能已被其他工作站刪除。"
+                     + (now.empty() ? std::string("已沒有其他兌現單。") : "現在顯示兌現單 " + now + "。"));
 }
 
 void NoteBatchForm::DataSource1DataChange(Field* field)
@@ -207,8 +249,10 @@ void NoteBatchForm::ShowVoucher()
 
 bool NoteBatchForm::beginHeaderEdit()
 {
-    if (CDS_NoteBatchMaster.state() == DataSetState::Browse)
+    if (CDS_NoteBatchMaster.state() == DataSetState::Browse) {
         requireRight("S_EDIT");
+        requireStoredDocumentRead();
+    }
     DataSource1.edit();
     const auto state = CDS_NoteBatchMaster.state();
     return state == DataSetState::Edit || state == DataSetState::Insert;

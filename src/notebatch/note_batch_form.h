@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,10 +64,12 @@ public:
     // --- Master and detail ---
     void CDS_NoteBatchMasterAfterOpen(DataSet&) { reloadLines(); }
     void CDS_NoteBatchMasterAfterScroll(DataSet&) { reloadLines(); }
-    // The headers were read again: so are the current document's lines.
-    void CDS_NoteBatchMasterAfterRefresh(DataSet&) { reloadLines(); }
+    // The headers were read again, the same document current: so is it,
+    // with its lines. Where it is gone, the clerk is told which went.
+    void CDS_NoteBatchMasterAfterRefresh(DataSet&);
     // An edit or a new document was thrown away: the document now current
-    // is shown as stored, its lines and ticks included.
+    // is shown as stored, its lines and ticks included; until that read
+    // succeeds, it cannot be edited, saved or deleted.
     void CDS_NoteBatchMasterAfterCancel(DataSet&);
     void DataSource1DataChange(Field* field);
     void wwDBLookupCombo1BeforeDropDown();
@@ -117,14 +118,19 @@ public:
     void CDS_NoteBatchMasterAfterPost(DataSet& header);
     void CDS_NoteBatchMasterBeforeDelete(DataSet& header);
     void CDS_NoteBatchMasterAfterDelete(DataSet& header);
+    // F7 and F6 on a document whose last read failed are refused.
+    void dbSBtnEditClick() override;
+    void dbSBtnDelete1Click() override;
     enum class SaveOutcome {
         Stored,
-        // Not stored; the window still shows the document as posted.
+        // Not stored; the document is still being edited.
         Failed,
-        // Not stored, as another workstation changed or deleted it; the
-        // window shows what the database holds instead.
+        // Not stored, as another workstation changed or deleted it.
         Superseded,
+        // The connection dropped during the commit: stored or not.
+        Uncertain,
     };
+    // Stores the document being posted; the clerk is told of any failure.
     SaveOutcome SaveDocument();
 
     // --- Voucher link ---
@@ -196,10 +202,20 @@ private:
     std::string headerText(const char* field) const { return CDS_NoteBatchMaster.fieldByName(field).asString(); }
     void registerForm();
     bool holdsBankAccounts();
+    // The current document read again: a stored one with its header, a new
+    // one's (no) lines.
     void reloadLines();
-    // The current header read again, and its lines; false when the database
-    // no longer holds it, and the next document is current.
+    void readLines(const std::string& documentNo);
+    // The current header read again, and its lines, in one snapshot; false
+    // when the database no longer holds it, and the next document is current.
     bool showStoredDocument(const std::string& documentNo);
+    bool readStoredDocument(const std::string& documentNo);
+    // After a commit of unknown outcome: the edit thrown away, the headers
+    // read again, and the document shown where the database holds it.
+    void showWhatWasStored(const std::string& documentNo);
+    // Refuses, telling the clerk, while the browsed document's last read failed.
+    void requireStoredDocumentRead();
+    void headerStateChanged();
     void showDepartmentName(const std::string& depNo);
     void showCurrentLineNotice();
     void tellOnceThatVoucherMarksAreNotKept();
@@ -214,18 +230,17 @@ private:
     VoucherDueTable shownMarks_;
     bool toldMarksNotKept_ = false;
     Subscription lineDataChange_;
-    bool postingNewDocument_ = false;
     // The row the candidates were shown on, until the clerk moves: no held
     // note's notice for it before.
     std::optional<std::size_t> lineNoticeQuietOn_;
     // The document a deletion under way removes, for the state line.
     std::string deletingDocumentNo_;
+    Subscription headerStateChange_;
+    bool headerWasEditing_ = false;
     // Set while many lines are ticked at once: their totals follow at the end.
     bool tickingMany_ = false;
-    // Numbers of new documents whose save failed: still never stored, so a
-    // later save of theirs must not replace a stored document of that number.
-    std::set<std::string> neverStored_;
-    // The current document as its lines were last read, while browsing.
+    // The current document as it was last read, while browsing; none while
+    // its last read failed.
     std::optional<LoadedDocument> loaded_;
     SearchState ownSearchState_;
     // What the department name and voucher fields were last looked up for.

@@ -34,6 +34,7 @@ void NoteBatchForm::wireRules()
     CDS_NoteBatchSub.onNewRecord = [this](DataSet& ds) { CDS_NoteBatchSubNewRecord(ds); };
     CDS_NoteBatchSub.afterPost = [this](DataSet& ds) { CDS_NoteBatchSubAfterPost(ds); };
     lineDataChange_ = DataSource2.onDataChange([this](Field*) { showCurrentLineNotice(); });
+    headerStateChange_ = DataSource1.onStateChange([this] { headerStateChanged(); });
     voucherLink_.onBuilderEnded = [this](const std::string& documentNo) { voucherBuilderEnded(documentNo); };
 }
 
@@ -183,8 +184,10 @@ void NoteBatchForm::toggleCurrentMark(const std::string& columnField)
 {
     if (columnField != "CHECKED")
         return;
-    if (headerBrowsing())
+    if (headerBrowsing()) {
         requireRight("S_EDIT");
+        requireStoredDocumentRead();
+    }
     if (CDS_NoteBatchSub.isEmpty())
         return;
     // Taking a held note's tick away stays allowed.
@@ -206,8 +209,10 @@ void NoteBatchForm::refuseTickingHeldNote(std::size_t row)
 void NoteBatchForm::tickLines(const std::vector<std::size_t>& rows)
 {
     DataSet& lines = CDS_NoteBatchSub;
-    if (headerBrowsing())
+    if (headerBrowsing()) {
         requireRight("S_EDIT");
+        requireStoredDocumentRead();
+    }
     const std::size_t mark = lines.fieldByName("CHECKED").index();
     std::vector<std::size_t> unticked;
     for (const std::size_t row : rows)
@@ -248,75 +253,112 @@ void NoteBatchForm::CDS_NoteBatchMasterBeforePost(DataSet& header)
         showWarning(ui(), "該帳戶無未兌票據資料");
         throw SilentAbort();
     }
+    const bool isNew = header.state() == DataSetState::Insert;
+    if (!isNew)
+        requireStoredDocumentRead();
+    // Refused before a number is taken for it.
+    try {
+        requireTickedNote(CDS_NoteBatchSub, isNew ? std::string() : headerText("MASTERBILLID"));
+    } catch (const DocumentRefused& e) {
+        showWarning(ui(), std::string("交易失敗..!\n") + e.what());
+        throw SilentAbort();
+    }
     // The totals stored are those of the lines stored, whatever was typed
     // into the total fields.
     RecalcTotals();
-    postingNewDocument_ = header.state() == DataSetState::Insert;
-    if (postingNewDocument_) {
+    const std::string unnumbered = headerText("MASTERBILLID");
+    if (isNew) {
         const std::string date = normalisedDate(headerText("BILL_DATE"), env_.dateSettings);
         header.fieldByName("MASTERBILLID").setAsString(numbering_.AllocateBillNo(date));
     }
     if (const std::optional<BankAccount> bank = findBankAccount(SQLQuery1, headerText("ACNT_ID")))
         header.fieldByName("MAIN_ACCNO").setAsString(bank->ledgerAccount);
+
+    // The document is stored before the window takes it as posted: a save
+    // that fails leaves the clerk editing, with every change still there.
+    switch (SaveDocument()) {
+    case SaveOutcome::Stored:
+        return;
+    case SaveOutcome::Failed:
+        // A number taken for a document never stored goes with it; the
+        // next save takes a new one.
+        if (isNew)
+            header.fieldByName("MASTERBILLID").setAsString(unnumbered);
+        throw SilentAbort();
+    case SaveOutcome::Superseded:
+        // Thrown away; the cancel shows what is stored.
+        header.cancel();
+        return;
+    case SaveOutcome::Uncertain:
+        showWhatWasStored(headerText("MASTERBILLID"));
+        return;
+    }
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterPost(DataSet&)
 {
-    // The document shown now is not the one posted: its voucher is none of
-    // this save's business. After a failed save the voucher stays as it was:
-    // neither built from a document the database does not hold nor removed.
-    switch (SaveDocument()) {
-    case SaveOutcome::Superseded:
-        return;
-    case SaveOutcome::Failed:
+    // The statements of the save have stored it already.
+    CDS_NoteBatchMaster.mergeChangeLog();
+    const std::string number = headerText("MASTERBILLID");
+    if (CheckBox1.checked())
+        tellOnceThatVoucherMarksAreNotKept();
+    // The window shows what was stored (the date as stored, no unticked
+    // candidates), so that a refresh or the next save starts from it.
+    try {
+        // Gone already: another workstation deleted it since the commit.
+        if (!showStoredDocument(number))
+            return;
+    } catch (const std::exception& e) {
+        ui().showError("兌現單 " + number + " 已儲存，但重新讀取失敗：" + e.what());
+    }
+    // With the link off the save itself removed the voucher.
+    if (CheckBox1.checked())
+        SyncVoucher();
+    else
         ShowVoucher();
-        return;
-    case SaveOutcome::Stored: {
-        const std::string number = headerText("MASTERBILLID");
-        const std::string removedVoucher = SyncVoucher();
-        announce("已儲存兌現單 " + number + (removedVoucher.empty() ? "" : "，已刪除其傳票 " + removedVoucher));
-        return;
-    }
-    }
+    announce("已儲存兌現單 " + number);
 }
 
 NoteBatchForm::SaveOutcome NoteBatchForm::SaveDocument()
 {
     const std::string number = headerText("MASTERBILLID");
-    const bool isNew = postingNewDocument_ || neverStored_.count(number) > 0;
+    const bool isNew = CDS_NoteBatchMaster.state() == DataSetState::Insert;
     // Lines that could not be read leave nothing to compare with, which
     // refuses the save as well.
     const LoadedDocument seen = loaded_ && loaded_->documentNo == number ? *loaded_ : LoadedDocument{number, {}, {}};
     try {
         store_.save(CDS_NoteBatchMaster, CDS_NoteBatchSub, env_.user.CurrentUserId, isNew ? nullptr : &seen,
                     CheckBox1.checked());
-        neverStored_.erase(number);
+        return SaveOutcome::Stored;
     } catch (const ProgrammingError&) {
         // Not the document's fault: the default error box shows it as it is.
         throw;
     } catch (const DocumentOutOfDate& e) {
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());
-        showStoredDocument(number);
-        CDS_NoteBatchMaster.mergeChangeLog();
         return SaveOutcome::Superseded;
+    } catch (const OutcomeUnknown& e) {
+        showWarning(ui(), e.what());
+        return SaveOutcome::Uncertain;
     } catch (const std::exception& e) {
-        if (isNew)
-            neverStored_.insert(number);
         // The fixed first line, then why: the note and the document holding
         // it, or the database's own words.
         showWarning(ui(), std::string("交易失敗..!\n") + e.what());
         return SaveOutcome::Failed;
     }
-    // The window shows what was stored (the date as stored, no unticked
-    // candidates), so that a refresh or the next save starts from it.
-    CDS_NoteBatchMaster.mergeChangeLog();
-    if (CheckBox1.checked())
-        tellOnceThatVoucherMarksAreNotKept();
+}
+
+void NoteBatchForm::showWhatWasStored(const std::string& documentNo)
+{
+    // The edit goes; the headers are read again on a new connection, and
+    // the document shows if the database holds it.
+    loaded_.reset();
+    CDS_NoteBatchMaster.cancel();
     try {
-        return showStoredDocument(number) ? SaveOutcome::Stored : SaveOutcome::Superseded;
+        CDS_NoteBatchMaster.refresh();
+        if (CDS_NoteBatchMaster.locate("MASTERBILLID", documentNo))
+            return;
     } catch (const std::exception& e) {
-        ui().showError("兌現單 " + number + " 已儲存，但重新讀取失敗：" + e.what());
-        return SaveOutcome::Stored;
+        ui().showError(std::string("重新讀取兌現單失敗：") + e.what());
     }
 }
 
@@ -329,12 +371,56 @@ void NoteBatchForm::tellOnceThatVoucherMarksAreNotKept()
                       "請系統管理員升級資料庫。");
 }
 
+void NoteBatchForm::requireStoredDocumentRead()
+{
+    if (CDS_NoteBatchMaster.isEmpty() || CDS_NoteBatchMaster.state() == DataSetState::Insert || loaded_)
+        return;
+    showWarning(ui(), "兌現單 " + headerText("MASTERBILLID") + " 尚未重新讀取成功，畫面上的內容可能不是資料庫中的內容。\n"
+                      "請按「更新」重新讀取後再修改。");
+    throw SilentAbort();
+}
+
+void NoteBatchForm::dbSBtnEditClick()
+{
+    BaseDataForm::dbSBtnEditClick();
+    requireStoredDocumentRead();
+}
+
+void NoteBatchForm::dbSBtnDelete1Click()
+{
+    BaseDataForm::dbSBtnDelete1Click();
+    requireStoredDocumentRead();
+}
+
 void NoteBatchForm::CDS_NoteBatchMasterBeforeDelete(DataSet&)
 {
-    if (!askYesNo(ui(), "確定刪除該筆資料.  Exit now?"))
+    const std::string number = headerText("MASTERBILLID");
+    requireStoredDocumentRead();
+    if (!askYesNo(ui(), "確定刪除兌現單 " + number + "？"))
         throw SilentAbort();
-    deletingDocumentNo_ = headerText("MASTERBILLID");
-    store_.remove(deletingDocumentNo_);
+    try {
+        store_.remove(*loaded_);
+        deletingDocumentNo_ = number;
+        return;
+    } catch (const ProgrammingError&) {
+        throw;
+    } catch (const DocumentOutOfDate& e) {
+        showWarning(ui(), std::string("刪除失敗..!\n") + e.what());
+    } catch (const OutcomeUnknown& e) {
+        showWarning(ui(), e.what());
+    } catch (const std::exception& e) {
+        showWarning(ui(), "刪除失敗..!\n兌現單 " + number + " 沒有刪除：" + e.what());
+        throw SilentAbort();
+    }
+    // What the database holds now: the document as another workstation
+    // left it, or the next one where it is gone.
+    try {
+        showStoredDocument(number);
+    } catch (const std::exception& e) {
+        loaded_.reset();
+        ui().showError(std::string("重新讀取兌現單失敗：") + e.what());
+    }
+    throw SilentAbort();
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterDelete(DataSet&)
@@ -342,6 +428,19 @@ void NoteBatchForm::CDS_NoteBatchMasterAfterDelete(DataSet&)
     // The deletion's statements have removed it from the database too.
     CDS_NoteBatchMaster.mergeChangeLog();
     announce("已刪除兌現單 " + deletingDocumentNo_);
+}
+
+void NoteBatchForm::headerStateChanged()
+{
+    const bool editing = !headerBrowsing();
+    // The lines on screen were the edit's: until the document is read
+    // again nothing of them shows, and it cannot be edited, saved or
+    // deleted. The header's own notices may fail before that read comes.
+    if (headerWasEditing_ && !editing && CDS_NoteBatchMaster.active()) {
+        loaded_.reset();
+        CDS_NoteBatchSub.close();
+    }
+    headerWasEditing_ = editing;
 }
 
 void NoteBatchForm::CDS_NoteBatchMasterAfterCancel(DataSet&)

@@ -20,9 +20,11 @@ VoucherDueTable::VoucherDueTable(fb::Connection& connection)
 
 bool VoucherDueTable::kept()
 {
+    // Only a table found is remembered: an upgrade of the database may add
+    // it while the connection stays open, and never takes it away.
     if (!kept_)
         kept_ = fb::hasTable(connection_, kVoucherDueTable);
-    return *kept_;
+    return kept_;
 }
 
 bool VoucherDueTable::isDue(const std::string& documentNo)

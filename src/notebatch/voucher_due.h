@@ -2,7 +2,6 @@
 
 #include "data/firebird/query.h"
 
-#include <optional>
 #include <string>
 
 namespace nb {
@@ -20,7 +19,7 @@ class VoucherDueTable {
 public:
     explicit VoucherDueTable(fb::Connection& connection);
 
-    // Whether the database keeps the marks; asked once.
+    // Whether the database keeps the marks; asked until they are.
     bool kept();
     bool isDue(const std::string& documentNo);
     // Marks the document; one marked already keeps the time it became due.
@@ -29,7 +28,7 @@ public:
 
 private:
     fb::Connection& connection_;
-    std::optional<bool> kept_;
+    bool kept_ = false;
     fb::Query lookup_;
     fb::Query marking_;
     fb::Query clearing_;

@@ -4,24 +4,12 @@
 
 namespace nb {
 
-namespace {
-
-void runFor(fb::Query& query, const std::string& voucherNo)
-{
-    query.setParam("MASTERBILLID", voucherNo);
-    query.execSql();
-}
-
-} // namespace
-
 VoucherLink::VoucherLink(fb::Connection& readConnection, fb::Connection& writeConnection, UserInterface& ui,
                          std::string hostDir, ProgramStarter start, WatchedProgramStarter startWatched)
     : voucherLookup_(readConnection, "SQL_DocumentVoucher",
                      "SELECT masterbillid,SOURCE_ID FROM ACC_MAIN WHERE SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'T'")
     , writeConnection_(writeConnection)
-    , removeVoucherLines_(writeConnection, "SQL_VoucherRemoval", "DELETE FROM ACC_MAIN WHERE MASTERBILLID = :MASTERBILLID")
-    , removeVoucherHeader_(writeConnection, "SQL_VoucherRemoval",
-                           "DELETE FROM ACC_MAST WHERE MASTERBILLID = :MASTERBILLID")
+    , removal_(writeConnection)
     , marks_(writeConnection)
     , ui_(ui)
     , hostDir_(std::move(hostDir))
@@ -54,14 +42,12 @@ std::string VoucherLink::removeVoucher(const std::string& documentNo)
         return {};
     // A voucher's lines, its header and the document's mark go together.
     fb::TransactionGuard transaction(writeConnection_);
-    const std::string voucherNo = hasVoucher ? voucherLookup_.field("MASTERBILLID").asString() : std::string();
-    if (hasVoucher) {
-        runFor(removeVoucherLines_, voucherNo);
-        runFor(removeVoucherHeader_, voucherNo);
-    }
-    marks_.clear(documentNo);
+    const std::vector<std::string> removed = removal_.removeAll(documentNo);
     transaction.commit();
-    return voucherNo;
+    std::string voucherNos;
+    for (const std::string& voucherNo : removed)
+        voucherNos += (voucherNos.empty() ? "" : "、") + voucherNo;
+    return voucherNos;
 }
 
 void VoucherLink::lookUpVoucher(const std::string& documentNo)

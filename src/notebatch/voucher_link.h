@@ -2,6 +2,7 @@
 
 #include "data/firebird/query.h"
 #include "notebatch/voucher_due.h"
+#include "notebatch/voucher_removal.h"
 
 #include <functional>
 #include <string>
@@ -52,8 +53,7 @@ private:
     // The document's voucher number, whether the link is on or off.
     fb::Query voucherLookup_;
     fb::Connection& writeConnection_;
-    fb::Query removeVoucherLines_;
-    fb::Query removeVoucherHeader_;
+    VoucherRemoval removal_;
     VoucherDueTable marks_;
     UserInterface& ui_;
     std::string hostDir_;

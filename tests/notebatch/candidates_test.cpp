@@ -182,7 +182,7 @@ TEST_F(CandidatesTest, DeletingTheHoldingDocumentFreesItsNotes)
     EXPECT_EQ(line("CHECKED"), "T");
     EXPECT_EQ(line("REMARK"), "");
     form->clickButton("dbSBtnSave");
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除該筆資料.  Exit now?"});
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除兌現單 202404300001？"});
     EXPECT_EQ(ws.scalar("select list(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = 'N6'"), "202405010001");
 }
 
@@ -208,7 +208,7 @@ TEST(OlderDatabaseTest, WithoutTheIndexOfNotesTheListAndTheSaveGiveTheSameAnswer
     lines.edit();
     lines.fieldByName("CHECKED").setAsString("T");
     lines.post();
-    form->clickButton("dbSBtnSave");
+    EXPECT_THROW(form->clickButton("dbSBtnSave"), SilentAbort);
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n票據 N1 已在兌現單 202404300001，不可重複兌現"});
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "2");
 }

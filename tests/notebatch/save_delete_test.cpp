@@ -148,13 +148,14 @@ TEST_F(SaveTest, TheStoredTotalsAreThoseOfTheMarkedLines)
     EXPECT_EQ(header("TOTAL_CURRAMT"), "1950");
 }
 
-TEST_F(SaveTest, ADocumentWithNothingMarkedIsStoredAsAHeaderAlone)
+TEST_F(SaveTest, ADocumentWithNothingMarkedIsRefusedBeforeItIsNumbered)
 {
     startDocument({});
-    save();
-    EXPECT_EQ(ws.scalar("select TOTAL_COUNT || '/' || cast(TOTAL_AMOUNT as numeric(18, 2)) from NOTEBATCH_MASTER"),
-              "0/0.00");
-    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "0");
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_EQ(ws.ui.last(), "warning: 交易失敗..!\n沒有勾選任何票據，請至少勾選一張票據");
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
+    EXPECT_EQ(ws.counters(), "2024/05/01=1");
+    EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
 }
 
 TEST_F(SaveTest, ABankAccountNoLongerListedLeavesTheLedgerCodeAlone)
@@ -227,7 +228,8 @@ TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAl
     form->CheckBox1.setChecked(GetParam());
     form->clickButton("dbSBtnEdit");
     masterData(*form).fieldByName("NOTE").setAsString("after");
-    EXPECT_NO_THROW(save());
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit) << "the clerk goes on editing";
 
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"})
         << "neither asked to rebuild nor removed";
@@ -238,28 +240,30 @@ TEST_P(FailedSaveTest, AFailedRewriteKeepsTheStoredDocumentAndLeavesItsVoucherAl
     EXPECT_EQ(form->ED_SourceID.text(), "V1");
     EXPECT_EQ(storedHeader("202404300001"), before);
     EXPECT_EQ(storedLines("202404300001"), "N1 N3");
-    EXPECT_EQ(masterData(*form).state(), DataSetState::Browse);
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Edit);
     EXPECT_EQ(header("NOTE"), "after");
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, FailedSaveTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "on" : "off"); });
 
-TEST_F(SaveTest, AFailedNewDocumentStoresNothingAndItsNumberStaysUsed)
+TEST_F(SaveTest, AFailedNewDocumentStoresNothingAndStaysToBeMended)
 {
     ws.sql("update CHKRCV set ADVDATE = '' where ID = 'N3'");
     startDocument({"N1", "N3"});
-    save();
+    EXPECT_THROW(save(), SilentAbort);
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{"warning: 交易失敗..!\n'' is not a valid date"});
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_MASTER"), "0");
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "0");
     EXPECT_EQ(ws.counters(), "2024/05/01=2");
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
+    EXPECT_EQ(header("MASTERBILLID"), "20240501xxxx") << "the number taken went with the failed save";
 
     setMark("N3", "F");
     save();
     EXPECT_EQ(ws.ui.log.size(), 1u) << ws.ui.last();
-    EXPECT_EQ(storedLines("202405010001"), "N1") << "stored under the number it took the first time";
-    EXPECT_EQ(ws.counters(), "2024/05/01=2");
+    EXPECT_EQ(storedLines("202405010002"), "N1") << "stored under a number of its own";
+    EXPECT_EQ(ws.counters(), "2024/05/01=3");
 }
 
 TEST_F(SaveTest, ANewDocumentNeverOverwritesAStoredOneOfTheSameNumber)
@@ -269,7 +273,7 @@ TEST_F(SaveTest, ANewDocumentNeverOverwritesAStoredOneOfTheSameNumber)
     ws.sql("update NOTEBATCH_MASTER set NOTE = 'imported'");
     const std::string before = storedHeader("202405010001");
     startDocument({"N1"});
-    save();
+    EXPECT_THROW(save(), SilentAbort);
 
     ASSERT_EQ(ws.ui.log.size(), 1u);
     EXPECT_THAT(ws.ui.log[0], StartsWith("warning: 交易失敗..!\nSQL_Master: "));
@@ -278,13 +282,13 @@ TEST_F(SaveTest, ANewDocumentNeverOverwritesAStoredOneOfTheSameNumber)
     EXPECT_EQ(storedLines("202405010001"), "OLD");
     EXPECT_EQ(ws.counters(), "2024/05/01=2");
 
-    // The failed document keeps the number in memory; saving it again is
-    // still the save of a document that was never stored.
-    form->clickButton("dbSBtnEdit");
+    // Still new, it takes the next number when saved again.
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert);
     save();
-    EXPECT_THAT(ws.ui.last(), StartsWith("warning: 交易失敗..!\nSQL_Master: "));
+    EXPECT_EQ(ws.ui.log.size(), 1u) << ws.ui.last();
     EXPECT_EQ(storedHeader("202405010001"), before);
     EXPECT_EQ(storedLines("202405010001"), "OLD");
+    EXPECT_EQ(storedLines("202405010002"), "N1");
 }
 
 TEST_F(SaveTest, AnOpenWriteTransactionIsAProgramErrorNotASilentSuccess)
@@ -377,7 +381,7 @@ TEST_F(SaveTest, ANoteOnAnotherDocumentIsNotCashedAgain)
     ws.addDocument("202404300001", "2024/04/30", {{"N1", "T", 1000}});
     startDocument({"N2"});
     setMark("N1", "T"); // past the window's refusal of the tick
-    save();
+    EXPECT_THROW(save(), SilentAbort);
 
     EXPECT_EQ(ws.ui.log,
               std::vector<std::string>{"warning: 交易失敗..!\n票據 N1 已在兌現單 202404300001，不可重複兌現"});
@@ -388,10 +392,10 @@ TEST_F(SaveTest, ANoteOnAnotherDocumentIsNotCashedAgain)
     // Once the other document lets go of it, the note is cashed here; what
     // the list said of it is no memo of the line.
     ws.sql("delete from NOTEBATCH_SUB where MASTERBILLID = '202404300001'");
-    form->clickButton("dbSBtnEdit");
+    EXPECT_EQ(masterData(*form).state(), DataSetState::Insert) << "still to be mended";
     save();
     EXPECT_EQ(ws.ui.log.size(), 1u) << ws.ui.last();
-    EXPECT_EQ(storedLines("202405010001"), "N1 N2");
+    EXPECT_EQ(storedLines("202405010002"), "N1 N2");
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB where REMARK <> ''"), "0");
 }
 
@@ -412,7 +416,7 @@ TEST_P(ChangedNoteTest, RefusesTheSaveNamingTheNote)
     masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
     setMark("N1", "T");
     ws.sql(GetParam().change);
-    save();
+    EXPECT_THROW(save(), SilentAbort);
 
     EXPECT_EQ(ws.ui.log, std::vector<std::string>{std::string("warning: 交易失敗..!\n") + GetParam().reason});
     EXPECT_EQ(storedLines("202404300001"), "N3") << "the stored document stays as it was";
@@ -551,7 +555,7 @@ TEST_F(DeleteTest, AnsweringNoKeepsEverything)
 {
     const std::string before = storedState();
     EXPECT_THROW(form->clickButton("dbSBtnDelete1"), SilentAbort);
-    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除該筆資料.  Exit now?"});
+    EXPECT_EQ(ws.ui.log, std::vector<std::string>{"question: 確定刪除兌現單 202404300001？"});
     EXPECT_EQ(storedState(), before);
     EXPECT_EQ(masterData(*form).recordCount(), 2u);
 }
@@ -572,7 +576,8 @@ TEST_F(DeleteTest, AFailedDeletionLeavesTheDocumentWhole)
     ws.refuse("ACC_MAIN", "delete", "old.SOURCE_ID = '202404300001'");
     const std::string before = storedState();
     ws.ui.answers = {ModalResult::Yes};
-    EXPECT_THROW(form->clickButton("dbSBtnDelete1"), fb::DatabaseError);
+    EXPECT_THROW(form->clickButton("dbSBtnDelete1"), SilentAbort);
+    EXPECT_THAT(ws.ui.last(), StartsWith("warning: 刪除失敗..!\n兌現單 202404300001 沒有刪除："));
     EXPECT_EQ(storedState(), before);
     EXPECT_EQ(masterData(*form).recordCount(), 2u);
     EXPECT_EQ(masterData(*form).fieldByName("MASTERBILLID").asString(), "202404300001");

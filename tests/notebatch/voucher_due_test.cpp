@@ -127,19 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.ws.sql("update BANK_ACCOUNT set BANKSUB = '1103'");
                      t.setHeader("NOTE", "memo");
                  },
-                 true},
-        SaveCase{"nothingTickedWithVoucher", true,
-                 [](VoucherDueTest& t) {
-                     t.setMark("N1", "F");
-                     t.setMark("N2", "F");
-                 },
-                 true},
-        SaveCase{"nothingTickedNoVoucher", false,
-                 [](VoucherDueTest& t) {
-                     t.setMark("N1", "F");
-                     t.setMark("N2", "F");
-                 },
-                 false}),
+                 true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VoucherDueTest, AStaleOrOwedVoucherIsStillShownSoAfterTheWindowIsReopened)
@@ -269,7 +257,7 @@ TEST_F(VoucherDueTest, ADatabaseWithoutTheMarksWorksAndSaysSoOnce)
     EXPECT_EQ(ws.ui.log[1], kQuestion);
     EXPECT_EQ(ws.scalar("select count(*) from NOTEBATCH_SUB"), "1");
 
-    setMark("N1", "F");
+    setHeader("NOTE", "again");
     save();
     EXPECT_EQ(ws.ui.log.size(), 3u) << "said once";
     EXPECT_EQ(ws.ui.last(), kQuestion);

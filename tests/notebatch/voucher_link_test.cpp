@@ -118,6 +118,8 @@ TEST(VoucherLinkTest, ANewDocumentIsTransferredUnderTheNumberItHasAtThatMoment)
     form->clickButton("dbSBtnNew1");
     form->SpeedButton8Click(); // the provisional number
     masterData(*form).fieldByName("ACNT_ID").setAsString("B1");
+    ASSERT_TRUE(lineData(*form).locate("CHK_ID", std::string("N1")));
+    form->bsSkinDBGrid1CellClick("CHECKED");
     form->clickButton("dbSBtnSave"); // after the save: the final number
 
     // Each start is a process of its own, so the calls may arrive in any order.

@@ -16,6 +16,7 @@
 #include "common/scripted_ui.h"
 #include "common/form_data.h"
 #include "notebatch/worker_steps.h"
+#include "platform/silent_abort.h"
 
 #include <chrono>
 #include <fstream>
@@ -66,7 +67,12 @@ int run(const std::string& folder, const std::string& outputFile, const std::str
         if (i > 0)
             prepare(form, account, documents[i]);
         ui.log.clear();
-        form.clickButton("dbSBtnSave");
+        try {
+            form.clickButton("dbSBtnSave");
+        } catch (const SilentAbort&) {
+            // Refused, and the clerk told; the clerk then throws the document away.
+            form.clickButton("dbSBtnCancel");
+        }
         if (ui.log.empty())
             out << "stored " << masterData(form).fieldByName("MASTERBILLID").asString() << std::endl;
         else

@@ -231,7 +231,11 @@ struct RefusalCase {
 
 class VoucherRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(VoucherRefusalTest, RefusesAndKeepsTheEarlierVoucher)
+using Reason = TransferRefused::Reason;
+
+// A document that cashes nothing keeps no voucher and owes none; any other
+// refusal leaves the books as they were.
+TEST_P(VoucherRefusalTest, RefusesAndKeepsTheEarlierVoucherUnlessTheDocumentCashesNothing)
 {
     SiblingDatabase db;
     GetParam().arrange(db);
@@ -246,12 +250,18 @@ TEST_P(VoucherRefusalTest, RefusesAndKeepsTheEarlierVoucher)
         EXPECT_EQ(refused.reason(), GetParam().reason) << refused.what();
         EXPECT_NE(std::string(refused.what()).find(kDocument), std::string::npos) << refused.what();
         EXPECT_NE(refused.clerkText().find(kDocument), std::string::npos) << refused.clerkText();
+        if (GetParam().reason == Reason::NothingToTransfer)
+            EXPECT_NE(refused.clerkText().find("原有的傳票 V202405070001 已刪除"), std::string::npos)
+                << refused.clerkText();
     }
-    EXPECT_EQ(allVoucherRows(db), before);
-    EXPECT_EQ(db.rows("select MASTERBILLID from NOTEBATCH_VOUCHER_DUE"), kDocument) << "still owed";
+    if (GetParam().reason == Reason::NothingToTransfer) {
+        EXPECT_EQ(allVoucherRows(db), "\n--\n");
+        EXPECT_EQ(db.rows("select MASTERBILLID from NOTEBATCH_VOUCHER_DUE"), "") << "owes none";
+    } else {
+        EXPECT_EQ(allVoucherRows(db), before);
+        EXPECT_EQ(db.rows("select MASTERBILLID from NOTEBATCH_VOUCHER_DUE"), kDocument) << "still owed";
+    }
 }
-
-using Reason = TransferRefused::Reason;
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, VoucherRefusalTest,

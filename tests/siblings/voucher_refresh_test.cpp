@@ -71,14 +71,15 @@ TEST_F(VoucherRefreshTest, ABuilderThatRefusesLeavesTheVoucherStaleAndTheClerkIs
         fb::Connection connection("Lodmar");
         voucher::buildVoucher(connection, kDocument, {});
     }
+    // The bank account loses its ledger account: the document saved again
+    // no longer matches its voucher, and the builder cannot make a new one.
+    ws.sql("update BANK_ACCOUNT set BANKSUB = ''");
     const std::string stale = "warning: " + staleVoucherMessage(kDocument);
     ui.answers = {ModalResult::Yes};
     std::string number, memo;
     run([&](ui::NoteBatchWindow& window) {
         const ui::NoteBatchControls& c = window.controls();
-        ui::DataSetGrid* grid = c.bsSkinDBGrid1;
-        const QModelIndex mark = grid->model()->index(0, grid->markColumn());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(mark).center());
+        QTest::mouseClick(window.toolButton("dbSBtnEdit"), Qt::LeftButton);
         QTest::mouseClick(window.toolButton("dbSBtnSave"), Qt::LeftButton);
         for (int waited = 0; std::find(ui.log.begin(), ui.log.end(), stale) == ui.log.end() && waited < 30000;
              waited += 50)

@@ -13,6 +13,7 @@
 #include "common/scripted_ui.h"
 #include "common/form_data.h"
 #include "notebatch/worker_steps.h"
+#include "platform/silent_abort.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +72,12 @@ int run(const std::string& folder, const std::string& outputFile, const std::str
     waitForStart(folder + "go");
 
     ui.log.clear();
-    form.clickButton("dbSBtnSave");
+    try {
+        form.clickButton("dbSBtnSave");
+    } catch (const SilentAbort&) {
+        // Refused, and the clerk told; the clerk then throws the document away.
+        form.clickButton("dbSBtnCancel");
+    }
     std::ofstream out(outputFile);
     if (ui.log.empty())
         out << "stored " << masterData(form).fieldByName("MASTERBILLID").asString() << '\n';

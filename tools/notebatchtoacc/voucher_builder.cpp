@@ -4,7 +4,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
 #include "data/firebird/query.h"
-#include "notebatch/voucher_due.h"
+#include "notebatch/voucher_removal.h"
 #include "notebatch/voucher_source.h"
 #include "notebatchtoacc/credit_memo.h"
 #include "notebatchtoacc/voucher_number.h"
@@ -103,31 +103,6 @@ std::vector<VoucherLine> planLines(const CashingDocument& document, const Vouche
     return lines;
 }
 
-std::vector<std::string> earlierVoucherNumbers(fb::Connection& connection, const std::string& documentNo)
-{
-    fb::Query lookup(connection, "SQL_EarlierVoucher");
-    lookup.addLine("select distinct MASTERBILLID from ACC_MAIN");
-    lookup.addLine(" where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = :SOURCE_FLAG and MASTERBILLID is not null");
-    lookup.setParam("SOURCE_ID", documentNo);
-    lookup.setParam("SOURCE_FLAG", std::string(kCashingSourceFlag));
-    std::vector<std::string> numbers;
-    for (lookup.open(); !lookup.eof(); lookup.next())
-        numbers.push_back(lookup.field(0).asString());
-    return numbers;
-}
-
-// Every row of the voucher goes, as the cashing window removes a voucher
-// by its number.
-void deleteVoucher(fb::Connection& connection, const std::string& voucherNo)
-{
-    for (const char* table : {"ACC_MAIN", "ACC_MAST"}) {
-        fb::Query deletion(connection, std::string("SQL_Delete") + table);
-        deletion.addLine(std::string("delete from ") + table + " where MASTERBILLID = :MASTERBILLID");
-        deletion.setParam("MASTERBILLID", voucherNo);
-        deletion.execSql();
-    }
-}
-
 // A re-transfer keeps the number the document's voucher had on the same
 // date, so that a number already written down stays valid.
 std::string chooseVoucherNumber(fb::Connection& connection, const std::string& prefix,
@@ -193,19 +168,33 @@ BuiltVoucher buildOnce(fb::Connection& connection, const std::string& documentNo
                               "兌現單 " + documentNo + " 的兌現日期「" + document->billDate + "」不正確，無法拋轉傳票。");
 
     BuiltVoucher voucher;
-    const std::vector<VoucherLine> lines = planLines(*document, settings, voucher.total);
+    std::vector<VoucherLine> lines;
+    try {
+        lines = planLines(*document, settings, voucher.total);
+    } catch (const TransferRefused& refused) {
+        if (refused.reason() != TransferRefused::Reason::NothingToTransfer)
+            throw;
+        // A document that cashes nothing has no voucher either: an earlier
+        // one would credit notes the document no longer holds.
+        const std::vector<std::string> removed = VoucherRemoval(connection).removeAll(documentNo);
+        transaction.commit();
+        if (removed.empty())
+            throw;
+        std::string numbers;
+        for (const std::string& number : removed)
+            numbers += (numbers.empty() ? "" : "、") + number;
+        throw TransferRefused(refused.reason(), std::string(refused.what()) + "; its earlier voucher was removed",
+                              refused.clerkText() + "原有的傳票 " + numbers + " 已刪除。");
+    }
     voucher.lineCount = lines.size();
     voucher.memo = voucherMemo(documentNo, document->bankName);
 
-    voucher.replaced = earlierVoucherNumbers(connection, documentNo);
-    std::sort(voucher.replaced.begin(), voucher.replaced.end());
-    for (const std::string& earlier : voucher.replaced)
-        deleteVoucher(connection, earlier);
+    // The earlier vouchers go, and with them the document's mark of a
+    // voucher owed: the one written next is made of the document.
+    voucher.replaced = VoucherRemoval(connection).removeAll(documentNo);
     voucher.number = chooseVoucherNumber(connection, *prefix, voucher.replaced);
 
     writeVoucher(connection, *document, voucher, lines);
-    // The document's voucher is now the one it is made of.
-    VoucherDueTable(connection).clear(documentNo);
     transaction.commit();
     return voucher;
 }

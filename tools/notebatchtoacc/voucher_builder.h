@@ -14,8 +14,9 @@ class Connection;
 
 namespace nb::voucher {
 
-// A cashing document that cannot become a voucher; nothing was written.
-// what() is for the error stream, clerkText() for the clerk.
+// A cashing document that cannot become a voucher; nothing was written,
+// except that one with nothing to transfer has lost its earlier vouchers and
+// owes none. what() is for the error stream, clerkText() for the clerk.
 class TransferRefused : public std::runtime_error {
 public:
     enum class Reason { DocumentNotFound, NothingToTransfer, NoCashingDate, NoBankLedgerAccount };

@@ -123,13 +123,23 @@ void DataSet::refresh()
     finishPendingEdit();
     if (changeCount_ > 0)
         fail("Must apply updates before refreshing data");
+    // A set in packets comes back to its record by key: rows stored or
+    // removed before it elsewhere would move it along with the position.
+    const Value keyBefore = packets_ && !rows_.empty() ? keyOf(rows_[cursor_]) : Value{};
     // One row past the cursor's tells whether the cursor's is the last.
-    FirstRows fetched = fetchFirstRows(cursor_ + 2);
+    FirstRows fetched = fetchFirstRows(isNull(keyBefore) ? cursor_ + 2 : 0);
 
     const bool wasFirst = bof_;
     const bool wasLast = eof_;
     takeFirstRows(std::move(fetched));
     invalidateCalcCache();
+    if (!isNull(keyBefore)) {
+        fetchThroughKey(fieldByName(packets_->keyField), keyBefore);
+        // And the one after it, should the record be gone.
+        fetchUntil(rows_.size() + 1);
+        cursor_ = rowAtOrAfterKey(keyBefore);
+        fetchUntil(cursor_ + 2);
+    }
     if (rows_.empty()) {
         cursor_ = 0;
         bof_ = eof_ = true;

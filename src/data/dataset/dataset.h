@@ -92,8 +92,10 @@ public:
     void close();
     bool active() const { return state_ != DataSetState::Inactive; }
     // Refetches the rows up to the cursor's and returns to the same row
-    // position (clamped); refused while the change log holds anything. No
-    // scroll event; bof and eof stay only where they still hold;
+    // position (clamped); refused while the change log holds anything. A set
+    // in packets returns to the record of the same key instead or, where the
+    // source no longer holds it, to the next one in key order (else the
+    // last). No scroll event; bof and eof stay only where they still hold;
     // afterRefresh runs.
     void refresh();
     // Reads the current record alone again, with a command text that selects
@@ -230,6 +232,8 @@ private:
     bool fetchUntil(std::size_t rowCount);
     bool fetchRest();
     bool fetchThroughKey(const Field& field, const Value& wanted);
+    // The first row held whose key is not below `key`; else the last.
+    std::size_t rowAtOrAfterKey(const Value& key) const;
     void rememberPostedKey(const Value& keyBefore);
     Value keyOf(const detail::PackedRow& row) const;
     void finishPendingEdit();

@@ -118,6 +118,15 @@ bool DataSet::fetchThroughKey(const Field& field, const Value& wanted)
     return appendWindow(wanted, 0) > 0;
 }
 
+std::size_t DataSet::rowAtOrAfterKey(const Value& key) const
+{
+    // The rows are in key order, as the engine orders the key.
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (!(keyOf(rows_[row]) < key))
+            return row;
+    return rows_.empty() ? 0 : rows_.size() - 1;
+}
+
 bool DataSet::fetchNextPacket()
 {
     checkActive();

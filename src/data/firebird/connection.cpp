@@ -283,6 +283,11 @@ TransactionGuard::TransactionGuard(Connection& connection) : connection_(connect
     connection_.startTransaction();
 }
 
+TransactionGuard::TransactionGuard(Connection& connection, Snapshot) : connection_(connection)
+{
+    connection_.startSnapshotTransaction();
+}
+
 TransactionGuard::~TransactionGuard()
 {
     if (committed_ || !connection_.inTransaction())

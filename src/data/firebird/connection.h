@@ -111,6 +111,9 @@ private:
 class TransactionGuard {
 public:
     explicit TransactionGuard(Connection& connection);
+    // A read-only snapshot (Connection::startSnapshotTransaction) instead.
+    struct Snapshot {};
+    TransactionGuard(Connection& connection, Snapshot);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
