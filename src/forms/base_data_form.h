@@ -5,6 +5,7 @@
 #include "forms/operation_rights.h"
 #include "forms/user_interface.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,15 @@ public:
     void setStateLineNote(std::string note);
 
     // --- Rights ---
+    // The right as the rights file grants it, refused where the engine
+    // refuses it.
     int CheckRight(std::string_view column) const;
-    // Shows "權限不足...!" and aborts silently unless the right is granted.
+    // Shows "權限不足...!" and aborts silently unless the right is granted;
+    // a right only the engine refuses says so.
     void requireRight(std::string_view column);
+    // The rights (columns of the rights file) the database does not grant
+    // the user the window connects as.
+    void setRightsTheEngineRefuses(std::set<std::string, std::less<>> columns);
 
     // --- Click handlers ---
     virtual void dbSBtnNew1Click();
@@ -87,6 +94,7 @@ private:
     Subscription stateChange_;
     std::string stateText_;
     std::string stateLineNote_;
+    std::set<std::string, std::less<>> refusedByEngine_;
 };
 
 } // namespace nb

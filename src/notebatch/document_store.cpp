@@ -4,6 +4,7 @@
 #include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
+#include "data/firebird/script.h"
 #include "data/money.h"
 #include "data/notebatch_fields.h"
 #include "notebatch/due_notes.h"
@@ -38,6 +39,15 @@ constexpr const char* kInsertHeader =
     "(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,\n"
     ":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,\n"
     ":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)";
+
+// An edited document keeps its header row: the engine lets a clerk who
+// may edit but not delete change it in place.
+constexpr const char* kUpdateHeader =
+    "UPDATE NOTEBATCH_MASTER SET BILL_DATE = :BILL_DATE, CHK_TYPE = :CHK_TYPE,\n"
+    "ACNT_ID = :ACNT_ID, ACNT_NO = :ACNT_NO, BANK_NAME = :BANK_NAME, EMPLOYEE_ID = :EMPLOYEE_ID,\n"
+    "AGREE = :AGREE, TOTAL_COUNT = :TOTAL_COUNT, TOTAL_AMOUNT = :TOTAL_AMOUNT,\n"
+    "TOTAL_CURRAMT = :TOTAL_CURRAMT, NOTE = :NOTE, CHG_DATE = :CHG_DATE, CHG_USER = :CHG_USER,\n"
+    "DEP_NO = :DEP_NO, MAIN_ACCNO = :MAIN_ACCNO WHERE MASTERBILLID = :MASTERBILLID";
 
 constexpr const char* kInsertLine =
     "INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,\n"
@@ -104,12 +114,10 @@ DocumentStore::DocumentStore(fb::Connection& writeConnection, const DateSettings
     , deleteHeader_(writeConnection, "SQLQuery2", "delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID")
     , deleteLines_(writeConnection, "SQLQuery3", "delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID")
     , insertHeader_(writeConnection, "SQL_Master", kInsertHeader)
+    , updateHeader_(writeConnection, "SQL_MasterUpdate", kUpdateHeader)
     , insertLine_(writeConnection, "SQL_Sub", kInsertLine)
     , deleteVoucherRows_(writeConnection, "SQL_DeleteVoucherRows",
                          "delete FROM ACC_MAIN WHERE SOURCE_ID = :MASTERBILLID and SOURCE_FLAG = 'T'")
-    , lockAccount_(writeConnection, "SQL_LockAccount",
-                   "select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock")
-    , lockNote_(writeConnection, "SQL_LockNote", "select ID from CHKRCV where ID = :ID with lock")
     , readNote_(writeConnection, "SQL_Note", "select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID")
     , findHolder_(writeConnection, "SQL_NoteHolder",
                   "select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID")
@@ -230,21 +238,36 @@ void DocumentStore::checkMarkedNotes(const DataSet& header, const std::vector<Ma
 void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
 {
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
-    if (!isNew)
-        runFor(deleteHeader_, documentNo);
     runFor(deleteLines_, documentNo);
     // For a new document the insert fails on the key when the number is taken.
-    insertHeader(header, documentNo);
+    writeHeader(isNew ? insertHeader_ : updateHeader_, header, documentNo);
     insertMarkedLines(lines, header, userId);
+}
+
+// A lock taken with "with lock" needs the update grant, which clerks lack on
+// bank accounts and notes; where the database has them, procedures that
+// hold it take the locks.
+void DocumentStore::prepareLocks()
+{
+    if (lockAccount_)
+        return;
+    const bool procedures = fb::hasProcedure(connection_, "NOTEBATCH_LOCK_ACCOUNT");
+    lockAccount_.emplace(connection_, "SQL_LockAccount",
+                         procedures ? "select LOCKED_ID from NOTEBATCH_LOCK_ACCOUNT(:ACNT_ID)"
+                                    : "select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock");
+    lockNote_.emplace(connection_, "SQL_LockNote",
+                      procedures ? "select LOCKED_ID from NOTEBATCH_LOCK_NOTE(:ID)"
+                                 : "select ID from CHKRCV where ID = :ID with lock");
 }
 
 bool DocumentStore::lockAccount(const std::string& accountId)
 {
+    prepareLocks();
     return fb::retryingConflicts(kLockRetry, [&] {
-        lockAccount_.setParam("ACNT_ID", accountId);
-        lockAccount_.open();
-        const bool found = !lockAccount_.eof();
-        lockAccount_.close();
+        lockAccount_->setParam("ACNT_ID", accountId);
+        lockAccount_->open();
+        const bool found = !lockAccount_->eof();
+        lockAccount_->close();
         return found;
     });
 }
@@ -259,9 +282,9 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
     std::sort(notes.begin(), notes.end());
     for (const std::string& note : notes) {
         fb::retryingConflicts(kLockRetry, [&] {
-            lockNote_.setParam("ID", note);
-            lockNote_.open();
-            lockNote_.close();
+            lockNote_->setParam("ID", note);
+            lockNote_->open();
+            lockNote_->close();
             return true;
         });
     }
@@ -316,9 +339,8 @@ std::string DocumentStore::whyNotDue(const std::string& noteId, const std::strin
     return why;
 }
 
-void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
+void DocumentStore::writeHeader(fb::Query& q, const DataSet& header, const std::string& documentNo)
 {
-    fb::Query& q = insertHeader_;
     auto text = [&](const char* name) { return header.fieldByName(name).asString(); };
     q.setParam("MASTERBILLID", documentNo);
     q.setParam("BILL_DATE", normalisedDate(text("BILL_DATE"), settings_));

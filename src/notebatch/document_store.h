@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,12 +69,14 @@ private:
     void requireUnchanged(const LoadedDocument& loaded);
     void checkMarkedNotes(const DataSet& header, const std::vector<MarkedLine>& marked);
     void writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
+    void prepareLocks();
     bool lockAccount(const std::string& accountId);
     void lockNotes(const std::vector<MarkedLine>& marked);
     void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& accountId,
                            const std::string& billDate, const HolderMap* holders);
     std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
-    void insertHeader(const DataSet& header, const std::string& documentNo);
+    // Binds the header's values to the insert or the update and runs it.
+    void writeHeader(fb::Query& statement, const DataSet& header, const std::string& documentNo);
     void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
     std::string secondHolderMessage(const std::string& noteId, const std::string& documentNo);
 
@@ -83,10 +86,11 @@ private:
     fb::Query deleteHeader_;
     fb::Query deleteLines_;
     fb::Query insertHeader_;
+    fb::Query updateHeader_;
     fb::Query insertLine_;
     fb::Query deleteVoucherRows_;
-    fb::Query lockAccount_;
-    fb::Query lockNote_;
+    std::optional<fb::Query> lockAccount_;
+    std::optional<fb::Query> lockNote_;
     fb::Query readNote_;
     fb::Query findHolder_;
     // Reads the notes inside the save's transaction.

@@ -13,7 +13,7 @@ namespace {
 
 // Codes that tell the caller what to do; any of them anywhere in the status
 // vector decides, since the engine often puts a generic code first.
-constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 12> kErrorKinds{{
+constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 14> kErrorKinds{{
     {isc_deadlock, DatabaseErrorKind::UpdateConflict},
     {isc_update_conflict, DatabaseErrorKind::UpdateConflict},
     {isc_lock_conflict, DatabaseErrorKind::UpdateConflict},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 12> kErrorKind
     {isc_unique_key_violation, DatabaseErrorKind::UniqueViolation},
     {isc_no_dup, DatabaseErrorKind::UniqueViolation},
     {isc_foreign_key, DatabaseErrorKind::ForeignKeyViolation},
+    {isc_no_priv, DatabaseErrorKind::NotPermitted},
+    {isc_login, DatabaseErrorKind::LoginRefused},
     {isc_network_error, DatabaseErrorKind::ConnectionLost},
     {isc_net_read_err, DatabaseErrorKind::ConnectionLost},
     {isc_net_write_err, DatabaseErrorKind::ConnectionLost},
@@ -125,6 +127,8 @@ void raiseEngineError(const Firebird::FbException& failure, std::string_view con
     const DatabaseErrorKind kind = classifyEngineError(errors, sqlState);
     const char* clerkText = kind == DatabaseErrorKind::DiskFull         ? kDiskFullText
                             : kind == DatabaseErrorKind::ConnectionLost ? kConnectionLostText
+                            : kind == DatabaseErrorKind::NotPermitted   ? kNotPermittedText
+                            : kind == DatabaseErrorKind::LoginRefused   ? kLoginRefusedText
                                                                         : "";
     const std::string text
         = withContext(context, std::string(clerkText) + (*clerkText ? "\n" : "") + std::string(engineText));
