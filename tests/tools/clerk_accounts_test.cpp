@@ -140,6 +140,31 @@ TEST_F(ClerkAccounts, WhatCannotBeAClerkIsRefusedBeforeAnythingChanges)
     EXPECT_TRUE(contains(setup({"--clerks"}).out, "has no clerks")) << "nothing was granted";
 }
 
+TEST_F(ClerkAccounts, TheCheckPrintsADocumentsChangeLogNewestFirstForScripts)
+{
+    ASSERT_EQ(setup({"--clerk", "remover", "--rights", "browse,delete"}).status, 0);
+    auto admin = openWorkstationDatabase(folder);
+    fb::Query first(*admin, "First", "select min(MASTERBILLID) from NOTEBATCH_MASTER");
+    first.open();
+    const std::string documentNo = first.field(0).asString();
+    fb::runScript(*admin, "update NOTEBATCH_MASTER set NOTE = 'x' where MASTERBILLID = '" + documentNo + "'");
+    admin.reset();
+    isqlAs("remover", "delete from NOTEBATCH_MASTER where MASTERBILLID = '" + documentNo + "'; commit;");
+
+    const std::string out = scratch.file("history.out");
+    const int raw = std::system((std::string(NB_CHECK_PROGRAM) + " " + folder.string() + " --history " + documentNo
+                                 + " >" + out + " 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << test::readFile(out);
+    std::istringstream lines(test::readFile(out));
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(lines, line);)
+        entries.push_back(line);
+    ASSERT_EQ(entries.size(), 2u) << test::readFile(out);
+    // When, the engine's user, the suite's user, the address, what.
+    EXPECT_TRUE(contains(entries[0], "\tREMOVER\t\t\t刪除兌現單：張數 ")) << entries[0];
+    EXPECT_TRUE(contains(entries[1], "\tSYSDBA\t\t\t修改兌現單：張數 ")) << entries[1];
+}
+
 // The digest of every document and line, to see that an upgrade changes none.
 std::string booksDigest(fb::Connection& connection)
 {

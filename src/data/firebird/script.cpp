@@ -80,8 +80,10 @@ std::vector<std::string> splitScript(std::string_view script)
         if (opensLiteralOrComment(script, i)) {
             i = endOfLiteralOrComment(script, i);
         } else if (script.compare(i, terminator.size(), terminator) == 0) {
-            keep(script.substr(start, i - start));
+            const std::size_t end = i;
+            // Past this terminator, before the piece may name another.
             i += terminator.size();
+            keep(script.substr(start, end - start));
             start = i;
         } else {
             ++i;
