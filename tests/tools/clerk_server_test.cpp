@@ -131,13 +131,17 @@ TEST_F(ClerksOnAServer, TheVoucherBuilderTellsAClerkWithoutTheVoucherTablesSo)
                   " ('202404300001', 'N1', 100, 100, 'T');"
                   "update NOTEBATCH_MASTER set TOTAL_COUNT = 1, TOTAL_AMOUNT = 100, TOTAL_CURRAMT = 100");
 
-    const test::ScopedEnvironment definitions("NOTEBATCH_DBX_DIR", own.string() + "/");
-    const test::ScopedEnvironment user("ISC_USER", std::nullopt);
-    const test::ScopedEnvironment password("ISC_PASSWORD", std::string(kClerkPassword));
     std::ostringstream out, err;
     std::string told;
-    const int status = voucher::runTransferCommand({"202404300001", "T"}, own.string() + "/", out, err,
-                                                   [&](const std::string& text) { told = text; });
+    int status = -1;
+    {
+        // The builder as the clerk's workstation starts it.
+        const test::ScopedEnvironment definitions("NOTEBATCH_DBX_DIR", own.string() + "/");
+        const test::ScopedEnvironment user("ISC_USER", std::nullopt);
+        const test::ScopedEnvironment password("ISC_PASSWORD", std::string(kClerkPassword));
+        status = voucher::runTransferCommand({"202404300001", "T"}, own.string() + "/", out, err,
+                                             [&](const std::string& text) { told = text; });
+    }
     EXPECT_EQ(status, voucher::kTransferDatabaseError) << err.str();
     EXPECT_TRUE(contains(told, fb::kNotPermittedText)) << told;
     EXPECT_EQ(scalar(*openWorkstationDatabase(admin), "select count(*) from ACC_MAIN"), 0);
