@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nb {
@@ -38,9 +39,10 @@ class DocumentStore {
 public:
     DocumentStore(fb::Connection& writeConnection, const DateSettings& settings, const Clock& clock);
 
-    // Rewrites the document of the header's current record: the header and
+    // Writes the document of the header's current record: the header and
     // every line whose mark begins with "T", numbered with the header's
-    // number. A new document (no `loaded`) never replaces a stored one of
+    // number; of an edited document, the header in place and the lines
+    // that changed only. A new document (no `loaded`) never replaces a stored one of
     // the same number: that save fails. An edited one is rewritten only
     // while the stored document is still `loaded`, as the window read it;
     // else DocumentOutOfDate. Every written line must be a note that still exists,
@@ -77,7 +79,15 @@ private:
     std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
     // Binds the header's values to the insert or the update and runs it.
     void writeHeader(fb::Query& statement, const DataSet& header, const std::string& documentNo);
-    void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
+    // The stored lines of the document by note; none when a line has no
+    // note or a note is there twice.
+    using StoredLines = std::unordered_map<std::string, std::vector<Value>>;
+    std::optional<StoredLines> readStoredLines(const std::string& documentNo);
+    // The marked lines of the window: each inserted, or with `stored`
+    // changed where it differs and left where it does not; the stored
+    // lines the window no longer holds are deleted.
+    void writeMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId, StoredLines* stored);
+    void writeLinesOfWindow(DataSet& lines, const DataSet& header, const std::string& userId, StoredLines* stored);
     std::string secondHolderMessage(const std::string& noteId, const std::string& documentNo);
 
     fb::Connection& connection_;
@@ -88,6 +98,9 @@ private:
     fb::Query insertHeader_;
     fb::Query updateHeader_;
     fb::Query insertLine_;
+    fb::Query updateLine_;
+    fb::Query deleteLine_;
+    fb::Query readLines_;
     fb::Query deleteVoucherRows_;
     std::optional<fb::Query> lockAccount_;
     std::optional<fb::Query> lockNote_;

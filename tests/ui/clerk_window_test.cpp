@@ -102,7 +102,8 @@ TEST_F(ClerkWindowTest, EveryChangeTheClerkMakesIsLoggedUnderTheClerksNames)
                         " numeric(18, 2)) || '>' || cast(AMOUNT_AFTER as numeric(18, 2)) from NOTEBATCH_LOG"
                         " where EVENT = 'DOCUMENT_CHANGED'"),
               "DOCUMENT_CHANGED 2>1 3500.00>2500.00");
-    EXPECT_TRUE(logOf(documentNo).find("NOTE_REMOVED N1 by CLERK1/A001") != std::string::npos) << logOf(documentNo);
+    // One changed line, no other written.
+    EXPECT_EQ(logOf(documentNo), "DOCUMENT_CHANGED by CLERK1/A001; NOTE_REMOVED N1 by CLERK1/A001");
 
     // The window starts the builder; it runs as the clerk of the workstation.
     ws.sql("delete from NOTEBATCH_LOG");
