@@ -27,6 +27,7 @@ public:
     void runSearchDialog(SearchDialog&) override {}
     std::optional<std::string> chooseStatementFile(const std::string&) override { return std::nullopt; }
     void runStatementMatch(StatementReview&) override {}
+    void runChangeHistory(ChangeHistory&) override {}
 };
 
 } // namespace nb::bench

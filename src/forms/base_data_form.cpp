@@ -12,6 +12,9 @@ namespace {
 
 // Buttons that throw the typing away need not check it first: a date the
 // user cannot get right must not keep them from cancelling or closing.
+// A right the rights file grants and the database does not.
+constexpr const char* kRefusedByEngine = "權限不足（資料庫未授權）";
+
 bool discardsTyping(const ToolButtonSpec& button)
 {
     return button.operation == RecordOperation::Cancel || button.operation == RecordOperation::Delete
@@ -45,7 +48,9 @@ void BaseDataForm::Timer1Timer()
     Timer1.setEnabled(false);
     // A rights file that could not be read has been reported already.
     if (rights.loaded())
-        ui_.showMessage("權限不足");
+        ui_.showMessage(refusedByEngine_.count("S_BROWSE") && rights.CheckRight(componentName_, "S_BROWSE") == 1
+                            ? kRefusedByEngine
+                            : "權限不足");
     ui_.minimize();
     ui_.requestClose();
 }
@@ -142,15 +147,22 @@ void BaseDataForm::runClickHandler(std::string_view name)
 
 int BaseDataForm::CheckRight(std::string_view column) const
 {
-    return rights.CheckRight(componentName_, column);
+    const int granted = rights.CheckRight(componentName_, column);
+    return granted == 1 && refusedByEngine_.count(column) ? 0 : granted;
 }
 
 void BaseDataForm::requireRight(std::string_view column)
 {
-    if (CheckRight(column) == 1)
+    const int granted = rights.CheckRight(componentName_, column);
+    if (granted == 1 && !refusedByEngine_.count(column))
         return;
-    ui_.showMessage("權限不足...!");
+    ui_.showMessage(granted == 1 ? kRefusedByEngine : "權限不足...!");
     throw SilentAbort();
+}
+
+void BaseDataForm::setRightsTheEngineRefuses(std::set<std::string, std::less<>> columns)
+{
+    refusedByEngine_ = std::move(columns);
 }
 
 void BaseDataForm::dbSBtnNew1Click() { requireRight("S_INSERT"); }

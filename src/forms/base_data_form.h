@@ -6,6 +6,7 @@
 #include "forms/user_interface.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -63,9 +64,15 @@ public:
     }
 
     // --- Rights ---
+    // The right as the rights file grants it, refused where the engine
+    // refuses it.
     int CheckRight(std::string_view column) const;
-    // Shows "權限不足...!" and aborts silently unless the right is granted.
+    // Shows "權限不足...!" and aborts silently unless the right is granted;
+    // a right only the engine refuses says so.
     void requireRight(std::string_view column);
+    // The rights (columns of the rights file) the database does not grant
+    // the user the window connects as.
+    void setRightsTheEngineRefuses(std::set<std::string, std::less<>> columns);
 
     // --- Click handlers ---
     virtual void dbSBtnNew1Click();
@@ -100,6 +107,7 @@ private:
     std::string stateLineNote_;
     std::string announcement_;
     Listeners<> announced_;
+    std::set<std::string, std::less<>> refusedByEngine_;
 };
 
 } // namespace nb

@@ -5,6 +5,7 @@
 
 namespace nb {
 
+class ChangeHistory;
 class DatePicker;
 class SearchDialog;
 class StatementReview;
@@ -54,6 +55,8 @@ public:
     virtual std::optional<std::string> chooseStatementFile(const std::string& folder) = 0;
     // Shows the statement match dialog modally; its buttons reach the review.
     virtual void runStatementMatch(StatementReview& review) = 0;
+    // Shows a document's change log modally, read-only.
+    virtual void runChangeHistory(ChangeHistory& history) = 0;
 };
 
 // A warning with a single OK button.

@@ -4,6 +4,7 @@
 #include "data/firebird/conflict_retry.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
+#include "data/firebird/script.h"
 #include "data/money.h"
 #include "data/notebatch_fields.h"
 #include "notebatch/due_notes.h"
@@ -38,6 +39,27 @@ constexpr const char* kInsertHeader =
     "(:MASTERBILLID,:BILL_DATE,:CHK_TYPE,:ACNT_ID,\n"
     ":ACNT_NO,:BANK_NAME,:EMPLOYEE_ID,:AGREE,:TOTAL_COUNT,:TOTAL_AMOUNT,\n"
     ":TOTAL_CURRAMT,:NOTE,:CHG_DATE,:CHG_USER,:DEP_NO,:MAIN_ACCNO)";
+
+// An edited document keeps its header row: the engine lets a clerk who
+// may edit but not delete change it in place.
+constexpr const char* kUpdateHeader =
+    "UPDATE NOTEBATCH_MASTER SET BILL_DATE = :BILL_DATE, CHK_TYPE = :CHK_TYPE,\n"
+    "ACNT_ID = :ACNT_ID, ACNT_NO = :ACNT_NO, BANK_NAME = :BANK_NAME, EMPLOYEE_ID = :EMPLOYEE_ID,\n"
+    "AGREE = :AGREE, TOTAL_COUNT = :TOTAL_COUNT, TOTAL_AMOUNT = :TOTAL_AMOUNT,\n"
+    "TOTAL_CURRAMT = :TOTAL_CURRAMT, NOTE = :NOTE, CHG_DATE = :CHG_DATE, CHG_USER = :CHG_USER,\n"
+    "DEP_NO = :DEP_NO, MAIN_ACCNO = :MAIN_ACCNO WHERE MASTERBILLID = :MASTERBILLID";
+
+// A line's columns as the save writes them, beside the document's number
+// and the change stamps; an edit compares them with the stored line.
+constexpr const char* kLineColumns[] = {"CHK_ID",  "CUST_ID", "CUST_NAME", "MONEY_ID", "KEYINTIME",
+                                        "CHECKED", "REMARK",  "EXPDATE",   "ADVDATE",  "AMOUNT",
+                                        "RATE",    "CURRAMT", "BILL_DATE"};
+
+constexpr const char* kUpdateLine =
+    "UPDATE NOTEBATCH_SUB SET CUST_ID = :CUST_ID, CUST_NAME = :CUST_NAME, EXPDATE = :EXPDATE,\n"
+    "ADVDATE = :ADVDATE, AMOUNT = :AMOUNT, MONEY_ID = :MONEY_ID, RATE = :RATE, CURRAMT = :CURRAMT,\n"
+    "REMARK = :REMARK, KEYINTIME = :KEYINTIME, CHECKED = :CHECKED, BILL_DATE = :BILL_DATE,\n"
+    "CHG_DATE = :CHG_DATE, CHG_USER = :CHG_USER WHERE MASTERBILLID = :MASTERBILLID AND CHK_ID = :CHK_ID";
 
 constexpr const char* kInsertLine =
     "INSERT INTO NOTEBATCH_SUB (MASTERBILLID,CHK_ID,CUST_ID,\n"
@@ -104,12 +126,16 @@ DocumentStore::DocumentStore(fb::Connection& writeConnection, const DateSettings
     , deleteHeader_(writeConnection, "SQLQuery2", "delete From NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID")
     , deleteLines_(writeConnection, "SQLQuery3", "delete From NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID")
     , insertHeader_(writeConnection, "SQL_Master", kInsertHeader)
+    , updateHeader_(writeConnection, "SQL_MasterUpdate", kUpdateHeader)
     , insertLine_(writeConnection, "SQL_Sub", kInsertLine)
+    , updateLine_(writeConnection, "SQL_SubUpdate", kUpdateLine)
+    , deleteLine_(writeConnection, "SQL_SubDelete",
+                  "delete from NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID and CHK_ID = :CHK_ID")
+    , readLines_(writeConnection, "SQL_StoredLines",
+                 "select CHK_ID, CUST_ID, CUST_NAME, MONEY_ID, KEYINTIME, CHECKED, REMARK, EXPDATE, ADVDATE,"
+                 " AMOUNT, RATE, CURRAMT, BILL_DATE from NOTEBATCH_SUB where MASTERBILLID = :MASTERBILLID")
     , deleteVoucherRows_(writeConnection, "SQL_DeleteVoucherRows",
                          "delete FROM ACC_MAIN WHERE SOURCE_ID = :MASTERBILLID and SOURCE_FLAG = 'T'")
-    , lockAccount_(writeConnection, "SQL_LockAccount",
-                   "select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock")
-    , lockNote_(writeConnection, "SQL_LockNote", "select ID from CHKRCV where ID = :ID with lock")
     , readNote_(writeConnection, "SQL_Note", "select TRNACNT_ID, ADVDATE, CHK_TYPE from CHKRCV where ID = :ID")
     , findHolder_(writeConnection, "SQL_NoteHolder",
                   "select min(MASTERBILLID) from NOTEBATCH_SUB where CHK_ID = :CHK_ID and MASTERBILLID <> :MASTERBILLID")
@@ -206,12 +232,19 @@ void DocumentStore::commit(fb::TransactionGuard& transaction, const std::string&
 // document at another workstation wait, and then see what this one did.
 void DocumentStore::requireUnchanged(const LoadedDocument& loaded, const std::string& undone)
 {
+    prepareLocks();
     DataSet storedHeader("NOTEBATCH_MASTER", headerFields());
     storedHeader.setProvider(&notesReader_);
-    storedHeader.setCommandText("select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
+    storedHeader.setCommandText(lockDocument_ ? "select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID"
+                                              : "select * from NOTEBATCH_MASTER where MASTERBILLID = :MASTERBILLID with lock");
     storedHeader.setParam("MASTERBILLID", loaded.documentNo);
     const auto lockHeader = [&] {
         fb::retryingConflicts(kLockRetry, [&] {
+            if (lockDocument_) {
+                lockDocument_->setParam("MASTERBILLID", loaded.documentNo);
+                lockDocument_->open();
+                lockDocument_->close();
+            }
             storedHeader.close();
             storedHeader.open();
             return true;
@@ -262,21 +295,46 @@ void DocumentStore::checkMarkedNotes(const DataSet& header, const std::vector<Ma
 void DocumentStore::writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew)
 {
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
-    if (!isNew)
-        runFor(deleteHeader_, documentNo);
-    runFor(deleteLines_, documentNo);
     // For a new document the insert fails on the key when the number is taken.
-    insertHeader(header, documentNo);
-    insertMarkedLines(lines, header, userId);
+    writeHeader(isNew ? insertHeader_ : updateHeader_, header, documentNo);
+    // An edited document's lines are written where they changed only, so
+    // that the change log shows the change itself.
+    std::optional<StoredLines> stored;
+    if (!isNew)
+        stored = readStoredLines(documentNo);
+    if (!isNew && !stored)
+        runFor(deleteLines_, documentNo);
+    writeMarkedLines(lines, header, userId, stored ? &*stored : nullptr);
+}
+
+// A lock taken with "with lock" needs the update grant, which clerks lack on
+// bank accounts and notes, and a clerk who may only delete lacks on the
+// header; where the database has them, procedures that hold it take the
+// locks.
+void DocumentStore::prepareLocks()
+{
+    if (lockAccount_)
+        return;
+    const bool procedures = fb::hasProcedure(connection_, "NOTEBATCH_LOCK_ACCOUNT");
+    lockAccount_.emplace(connection_, "SQL_LockAccount",
+                         procedures ? "select LOCKED_ID from NOTEBATCH_LOCK_ACCOUNT(:ACNT_ID)"
+                                    : "select ACNT_ID from BANK_ACCOUNT where ACNT_ID = :ACNT_ID with lock");
+    lockNote_.emplace(connection_, "SQL_LockNote",
+                      procedures ? "select LOCKED_ID from NOTEBATCH_LOCK_NOTE(:ID)"
+                                 : "select ID from CHKRCV where ID = :ID with lock");
+    if (fb::hasProcedure(connection_, "NOTEBATCH_LOCK_DOCUMENT"))
+        lockDocument_.emplace(connection_, "SQL_LockDocument",
+                              "select LOCKED_ID from NOTEBATCH_LOCK_DOCUMENT(:MASTERBILLID)");
 }
 
 bool DocumentStore::lockAccount(const std::string& accountId)
 {
+    prepareLocks();
     return fb::retryingConflicts(kLockRetry, [&] {
-        lockAccount_.setParam("ACNT_ID", accountId);
-        lockAccount_.open();
-        const bool found = !lockAccount_.eof();
-        lockAccount_.close();
+        lockAccount_->setParam("ACNT_ID", accountId);
+        lockAccount_->open();
+        const bool found = !lockAccount_->eof();
+        lockAccount_->close();
         return found;
     });
 }
@@ -291,9 +349,9 @@ void DocumentStore::lockNotes(const std::vector<MarkedLine>& marked)
     std::sort(notes.begin(), notes.end());
     for (const std::string& note : notes) {
         fb::retryingConflicts(kLockRetry, [&] {
-            lockNote_.setParam("ID", note);
-            lockNote_.open();
-            lockNote_.close();
+            lockNote_->setParam("ID", note);
+            lockNote_->open();
+            lockNote_->close();
             return true;
         });
     }
@@ -348,9 +406,8 @@ std::string DocumentStore::whyNotDue(const std::string& noteId, const std::strin
     return why;
 }
 
-void DocumentStore::insertHeader(const DataSet& header, const std::string& documentNo)
+void DocumentStore::writeHeader(fb::Query& q, const DataSet& header, const std::string& documentNo)
 {
-    fb::Query& q = insertHeader_;
     auto text = [&](const char* name) { return header.fieldByName(name).asString(); };
     q.setParam("MASTERBILLID", documentNo);
     q.setParam("BILL_DATE", normalisedDate(text("BILL_DATE"), settings_));
@@ -363,32 +420,62 @@ void DocumentStore::insertHeader(const DataSet& header, const std::string& docum
     q.execSql();
 }
 
-void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId)
+std::optional<DocumentStore::StoredLines> DocumentStore::readStoredLines(const std::string& documentNo)
 {
-    if (!lines.active() || lines.isEmpty())
-        return;
+    StoredLines stored;
+    readLines_.setParam("MASTERBILLID", documentNo);
+    for (readLines_.open(); !readLines_.eof(); readLines_.next()) {
+        std::vector<Value> values;
+        for (std::size_t column = 0; column < std::size(kLineColumns); ++column)
+            values.push_back(readLines_.field(column).value());
+        const std::string note = readLines_.field(0).asString();
+        // A line without a note, or a note twice, cannot be told apart
+        // from its like: such a document is written whole.
+        if (note.empty() || !stored.emplace(note, std::move(values)).second) {
+            readLines_.close();
+            return std::nullopt;
+        }
+    }
+    readLines_.close();
+    return stored;
+}
+
+void DocumentStore::writeMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId,
+                                     StoredLines* stored)
+{
+    const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
+    if (lines.active() && !lines.isEmpty())
+        writeLinesOfWindow(lines, header, userId, stored);
+    // What is left of the stored lines the window no longer holds.
+    if (stored)
+        for (const auto& [note, values] : *stored) {
+            deleteLine_.setParam("MASTERBILLID", documentNo);
+            deleteLine_.setParam("CHK_ID", note);
+            deleteLine_.execSql();
+        }
+}
+
+void DocumentStore::writeLinesOfWindow(DataSet& lines, const DataSet& header, const std::string& userId,
+                                       StoredLines* stored)
+{
     const std::string documentNo = header.fieldByName("MASTERBILLID").asString();
     const std::string billDate = normalisedDate(header.fieldByName("BILL_DATE").asString(), settings_);
     const std::string today = formatDate(clock_.today(), "YYYY/MM/DD", settings_);
 
-    fb::Query& q = insertLine_;
     // The same for every line; the line's own values are bound per line.
-    q.setParam("MASTERBILLID", documentNo);
-    q.setParam("BILL_DATE", billDate);
-    q.setParam("CHG_DATE", today);
-    q.setParam("CHG_USER", userId);
+    for (fb::Query* q : {&insertLine_, &updateLine_}) {
+        q->setParam("MASTERBILLID", documentNo);
+        q->setParam("CHG_DATE", today);
+        q->setParam("CHG_USER", userId);
+    }
 
-    struct Bound {
-        const char* param;
-        const Field& field;
-    };
-    std::vector<Bound> texts;
+    std::vector<const Field*> texts;
     for (const char* name : {"CHK_ID", "CUST_ID", "CUST_NAME", "MONEY_ID", "KEYINTIME", "CHECKED"})
-        texts.push_back({name, lines.fieldByName(name)});
+        texts.push_back(&lines.fieldByName(name));
     const Field& memo = lines.fieldByName("REMARK");
-    std::vector<Bound> amounts;
+    std::vector<const Field*> amounts;
     for (const char* name : {"AMOUNT", "RATE", "CURRAMT"})
-        amounts.push_back({name, lines.fieldByName(name)});
+        amounts.push_back(&lines.fieldByName(name));
     const Field& checked = lines.fieldByName("CHECKED");
     const Field& dueDate = lines.fieldByName("EXPDATE");
     const Field& cashDate = lines.fieldByName("ADVDATE");
@@ -404,20 +491,39 @@ void DocumentStore::insertMarkedLines(DataSet& lines, const DataSet& header, con
 
     lines.first();
     ControlsDisabledScope quiet(lines);
+    std::vector<Value> values;
     for (; !lines.eof(); lines.next()) {
         if (!countsAsMarked(checked.asString()))
             continue;
-        for (const Bound& bound : texts)
-            q.setParam(bound.param, bound.field.asString());
+        // In the order of kLineColumns.
+        values.clear();
+        for (const Field* field : texts)
+            values.emplace_back(field->asString());
         // The list's note of another document holding the note is no memo.
         const std::string memoText = memo.asString();
-        q.setParam("REMARK", holderInMemo(memoText) ? std::string() : memoText);
-        q.setParam("EXPDATE", storedDate(dueDate.asString()));
-        q.setParam("ADVDATE", storedDate(cashDate.asString()));
-        for (const Bound& bound : amounts)
-            q.setParam(bound.param, storedAmount(bound.field));
+        values.emplace_back(holderInMemo(memoText) ? std::string() : memoText);
+        values.emplace_back(storedDate(dueDate.asString()));
+        values.emplace_back(storedDate(cashDate.asString()));
+        for (const Field* field : amounts)
+            values.emplace_back(storedAmount(*field));
+        values.emplace_back(billDate);
+
+        // A line stored as it stands is left alone; a changed one is
+        // changed in place.
+        fb::Query* q = &insertLine_;
+        if (stored) {
+            if (const auto at = stored->find(std::get<std::string>(values[0])); at != stored->end()) {
+                const bool same = at->second == values;
+                stored->erase(at);
+                if (same)
+                    continue;
+                q = &updateLine_;
+            }
+        }
+        for (std::size_t column = 0; column < values.size(); ++column)
+            q->setParam(kLineColumns[column], values[column]);
         try {
-            q.execSql();
+            q->execSql();
         } catch (const fb::DatabaseError& e) {
             if (!e.isUniqueViolation())
                 throw;

@@ -10,8 +10,10 @@
 #include "platform/clock.h"
 #include "platform/date_settings.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nb {
@@ -53,9 +55,10 @@ class DocumentStore {
 public:
     DocumentStore(fb::Connection& writeConnection, const DateSettings& settings, const Clock& clock);
 
-    // Rewrites the document of the header's current record: the header and
+    // Writes the document of the header's current record: the header and
     // every line whose mark begins with "T", numbered with the header's
-    // number. A new document (no `loaded`) never replaces a stored one of
+    // number; of an edited document, the header in place and the lines
+    // that changed only. A new document (no `loaded`) never replaces a stored one of
     // the same number: that save fails. An edited one is rewritten only
     // while the stored document is still `loaded`, as the window read it;
     // else DocumentOutOfDate. Every written line must be a note that still exists,
@@ -92,13 +95,23 @@ private:
     void commit(fb::TransactionGuard& transaction, const std::string& documentNo, const std::string& what);
     void checkMarkedNotes(const DataSet& header, const std::vector<MarkedLine>& marked);
     void writeDocument(const DataSet& header, DataSet& lines, const std::string& userId, bool isNew);
+    void prepareLocks();
     bool lockAccount(const std::string& accountId);
     void lockNotes(const std::vector<MarkedLine>& marked);
     void checkAgainstNotes(const std::vector<MarkedLine>& marked, const std::string& accountId,
                            const std::string& billDate, const HolderMap* holders);
     std::string whyNotDue(const std::string& noteId, const std::string& accountId, const std::string& billDate);
-    void insertHeader(const DataSet& header, const std::string& documentNo);
-    void insertMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId);
+    // Binds the header's values to the insert or the update and runs it.
+    void writeHeader(fb::Query& statement, const DataSet& header, const std::string& documentNo);
+    // The stored lines of the document by note; none when a line has no
+    // note or a note is there twice.
+    using StoredLines = std::unordered_map<std::string, std::vector<Value>>;
+    std::optional<StoredLines> readStoredLines(const std::string& documentNo);
+    // The marked lines of the window: each inserted, or with `stored`
+    // changed where it differs and left where it does not; the stored
+    // lines the window no longer holds are deleted.
+    void writeMarkedLines(DataSet& lines, const DataSet& header, const std::string& userId, StoredLines* stored);
+    void writeLinesOfWindow(DataSet& lines, const DataSet& header, const std::string& userId, StoredLines* stored);
     std::string secondHolderMessage(const std::string& noteId, const std::string& documentNo);
 
     fb::Connection& connection_;
@@ -107,10 +120,15 @@ private:
     fb::Query deleteHeader_;
     fb::Query deleteLines_;
     fb::Query insertHeader_;
+    fb::Query updateHeader_;
     fb::Query insertLine_;
+    fb::Query updateLine_;
+    fb::Query deleteLine_;
+    fb::Query readLines_;
     fb::Query deleteVoucherRows_;
-    fb::Query lockAccount_;
-    fb::Query lockNote_;
+    std::optional<fb::Query> lockAccount_;
+    std::optional<fb::Query> lockNote_;
+    std::optional<fb::Query> lockDocument_;
     fb::Query readNote_;
     fb::Query findHolder_;
     // Reads the notes inside the save's transaction.

@@ -1,7 +1,9 @@
 // Handing the current document on: its voucher to the viewer library, the
-// document to the print program, and finding a document by search.
+// document to the print program, finding a document by search, and showing
+// a document's change log.
 #include "notebatch/note_batch_form.h"
 
+#include "notebatch/change_history.h"
 #include "platform/ini_file.h"
 #include "platform/plugin_library.h"
 #include "platform/single_instance.h"
@@ -49,6 +51,23 @@ void NoteBatchForm::N9Click()
 {
     finishTyping();
     searchDocuments(CDS_NoteBatchSub, "NOTEBATCH_SUB");
+}
+
+void NoteBatchForm::showChangeHistory()
+{
+    requireRight("S_BROWSE");
+    const std::string documentNo = headerText("MASTERBILLID");
+    if (documentNo.empty() || CDS_NoteBatchMaster.state() == DataSetState::Insert) {
+        ui().showMessage("這張兌現單尚未存檔，還沒有變更紀錄。");
+        return;
+    }
+    ChangeHistory history(SQLConnection1);
+    if (!history.logKept()) {
+        showWarning(ui(), kNoChangeLogText);
+        return;
+    }
+    history.load(documentNo);
+    ui().runChangeHistory(history);
 }
 
 void NoteBatchForm::searchDocuments(DataSet& dataSet, const std::string& table)

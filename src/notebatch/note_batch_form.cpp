@@ -2,6 +2,7 @@
 
 #include "data/firebird/database_error.h"
 #include "data/notebatch_fields.h"
+#include "notebatch/engine_rights.h"
 #include "notebatch/voucher_display.h"
 
 namespace nb {
@@ -87,6 +88,10 @@ void NoteBatchForm::FormCreate()
     BaseDataForm::FormCreate();
     registerForm();
     env_.user.CurrentUserId = settings_.readUserId();
+    // The change log's triggers name the suite's user beside the engine's.
+    for (fb::Connection* connection : {&SQLConnection1, &SQLConnection2})
+        connection->setSessionValue(kSuiteUserContext, env_.user.CurrentUserId);
+    setRightsTheEngineRefuses(rightsTheEngineRefuses(SQLConnection1));
     for (const char* image : {"Bitmap1.bmp", "Bitmap2.bmp", "Bitmap3.bmp"})
         if (env_.loadImage)
             env_.loadImage(image);

@@ -150,6 +150,8 @@ public:
     void SpeedButton2Click() override;
     void N8Click();
     void N9Click();
+    // "變更紀錄": the change log of the current document, newest first.
+    void showChangeHistory();
 
     const UserContext& user() const { return env_.user; }
     const NoteBatchEnvironment& environment() const { return env_; }

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -121,6 +122,16 @@ void DataSetGrid::wheelEvent(QWheelEvent* event)
 {
     // The suite's grid does not scroll with the mouse wheel.
     event->ignore();
+}
+
+void showAsList(QTableView& grid)
+{
+    grid.setShowGrid(false);
+    grid.setAlternatingRowColors(true);
+    QPalette palette = grid.palette();
+    palette.setColor(QPalette::AlternateBase, QColor(255, 255, 128));
+    grid.setPalette(palette);
+    grid.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace nb::ui

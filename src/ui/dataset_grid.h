@@ -43,4 +43,8 @@ private:
     bool following_ = false;
 };
 
+// The look of the dialogs' result lists: no cell lines, every other row
+// light yellow, titles to the left.
+void showAsList(QTableView& grid);
+
 } // namespace nb::ui

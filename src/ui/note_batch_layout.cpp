@@ -234,6 +234,8 @@ void buildMenuButton(NoteBatchControls& c, QFrame* toolbarFrame)
     c.N8->setObjectName(QStringLiteral("N8"));
     c.N9 = c.bsSkinPopupMenu3->addAction(QStringLiteral("子檔查詢"));
     c.N9->setObjectName(QStringLiteral("N9"));
+    c.bsSkinPopupMenu3->addSeparator();
+    c.bsSkinPopupMenu3->addAction(c.actChangeHistory);
 
     c.bsSkinMenuSpeedButton2 = new QToolButton(toolbarFrame);
     c.bsSkinMenuSpeedButton2->setObjectName(QStringLiteral("bsSkinMenuSpeedButton2"));
@@ -284,6 +286,14 @@ NoteBatchControls buildNoteBatchLayout(NoteBatchForm& form, UserInterface& ui, Q
     content->addWidget(c.bsSkinPanel6);
     content->addWidget(c.bsSkinPanel8, 1);
     content->addWidget(c.bsSkinPanel7);
+
+    // One action for the header area's menu and the toolbar's.
+    c.actChangeHistory = new QAction(QStringLiteral("變更紀錄"), c.bsSkinPanel6);
+    c.actChangeHistory->setObjectName(QStringLiteral("actChangeHistory"));
+    c.actChangeHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    c.actChangeHistory->setShortcutContext(Qt::WindowShortcut);
+    c.bsSkinPanel6->addAction(c.actChangeHistory);
+    c.bsSkinPanel6->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     buildHeader(c, form, ui);
     buildGrid(c, form, ui);

@@ -58,6 +58,9 @@ struct NoteBatchControls {
     QMenu* bsSkinPopupMenu3 = nullptr;
     QAction* N8 = nullptr;  // search by header fields
     QAction* N9 = nullptr;  // search by line fields
+    // The header area's context menu, the toolbar's menu and Ctrl+H: the
+    // current document's change log.
+    QAction* actChangeHistory = nullptr;
 };
 
 // Builds the controls into the work area and the toolbar frame of the base

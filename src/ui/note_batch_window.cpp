@@ -130,6 +130,7 @@ void NoteBatchWindow::connectHandlers()
     connect(c.SpeedButton13, &QToolButton::clicked, this, [this] { guarded([this] { form_.SpeedButton13Click(); }); });
     connect(c.N8, &QAction::triggered, this, [this] { guarded([this] { form_.N8Click(); }); });
     connect(c.N9, &QAction::triggered, this, [this] { guarded([this] { form_.N9Click(); }); });
+    connect(c.actChangeHistory, &QAction::triggered, this, [this] { guarded([this] { form_.showChangeHistory(); }); });
 
     connect(c.actTickFromStatement, &QAction::triggered, this,
             [this] { guarded([this] { form_.actTickFromStatementExecute(); }); });

@@ -2,6 +2,7 @@
 
 #include "notebatch/note_batch_form.h"
 #include "ui/base_data_window.h"
+#include "ui/change_history_window.h"
 #include "ui/date_picker_dialog.h"
 #include "ui/search_dialog_window.h"
 #include "ui/statement_file_dialog.h"
@@ -110,6 +111,12 @@ std::optional<std::string> QtUserInterface::chooseStatementFile(const std::strin
 void QtUserInterface::runStatementMatch(StatementReview& review)
 {
     StatementMatchWindow window(review, boxParent());
+    window.exec();
+}
+
+void QtUserInterface::runChangeHistory(ChangeHistory& history)
+{
+    ChangeHistoryWindow window(history, *this, boxParent());
     window.exec();
 }
 

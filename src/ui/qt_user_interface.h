@@ -19,6 +19,7 @@ public:
     void runSearchDialog(SearchDialog& dialog) override;
     std::optional<std::string> chooseStatementFile(const std::string& folder) override;
     void runStatementMatch(StatementReview& review) override;
+    void runChangeHistory(ChangeHistory& history) override;
 
 private:
     // The window's title, else the cashing window's caption.

@@ -112,12 +112,7 @@ void SearchDialogWindow::build()
     grid_ = new DataSetGrid(*model_, ui_, {}, this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setGeometry(10, 56, 666, 308);
-    grid_->setShowGrid(false);
-    grid_->setAlternatingRowColors(true);
-    QPalette palette = grid_->palette();
-    palette.setColor(QPalette::AlternateBase, QColor(255, 255, 128));
-    grid_->setPalette(palette);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    showAsList(*grid_);
     grid_->installEventFilter(this);
 
     static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {

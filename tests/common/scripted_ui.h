@@ -3,6 +3,7 @@
 #include "forms/date_picker.h"
 #include "forms/search_dialog.h"
 #include "forms/user_interface.h"
+#include "notebatch/change_history.h"
 #include "notebatch/statement_review.h"
 
 #include <chrono>
@@ -45,6 +46,7 @@ public:
     std::optional<std::string> statementFile;
     // Plays the clerk's part in the statement match dialog; by default it cancels.
     std::function<void(StatementReview&)> statementScript;
+    std::function<void(ChangeHistory&)> historyScript;
     // Runs inside each box, while it would be on screen.
     std::function<void(const std::string& entry)> whileBoxShown;
     // On a window: the dialogs are the real ones and the scripts above unused.
@@ -128,6 +130,16 @@ public:
             statementScript(review);
         else
             review.btnCancelClick();
+    }
+
+    void runChangeHistory(ChangeHistory& history) override
+    {
+        log.push_back("history: " + history.documentNo());
+        if constexpr (kOnAWindow)
+            if (realDialogs)
+                return Screen::runChangeHistory(history);
+        if (historyScript)
+            historyScript(history);
     }
 
     std::string last() const { return log.empty() ? std::string() : log.back(); }

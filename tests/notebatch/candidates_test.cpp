@@ -272,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedChoiceCase{"holderUnreadable", "2024/04/30",
                                        {"insert into NOTEBATCH_SUB (MASTERBILLID, CHK_ID) values ('202404300009', 'NX')",
                                         "drop index IX_NOTEBATCH_SUB_MASTER",
+                                        // The change log's trigger reads the column.
+                                        "drop trigger NOTEBATCH_LOG_SUB",
                                         "alter table NOTEBATCH_SUB drop MASTERBILLID",
                                         "alter table NOTEBATCH_SUB add MASTERBILLID computed by (cast(CHK_ID as integer))"}}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -36,6 +36,7 @@ TempDatabase::TempDatabase(const std::string& databaseFolder)
     fb::Connection connection("Lodmar");
     connection.connect();
     fb::runScript(connection, schemaScript());
+    fb::runScript(connection, readTextFile(NB_CHANGE_LOG_SCRIPT));
 }
 
 DefinitionFiles TempDatabase::definitionFiles() const

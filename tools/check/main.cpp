@@ -1,4 +1,5 @@
 #include "check/check_command.h"
+#include "check/history_command.h"
 #include "data/firebird/fb_client.h"
 #include "platform/termination_signals.h"
 
@@ -11,8 +12,9 @@ int main(int argc, char** argv)
     // as the signal does; it writes nothing.
     nb::TerminationSignals termination(std::chrono::milliseconds(200));
     termination.setListener([] { nb::fb::shutdownClient(); });
-    const int status =
-        nb::check::runBooksCheck(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = nb::check::asksForHistory(args) ? nb::check::runHistoryCommand(args, std::cout, std::cerr)
+                                                        : nb::check::runBooksCheck(args, std::cout, std::cerr);
     termination.endAsSignalled();
     return status;
 }

@@ -2,7 +2,9 @@
 
 #include "data/firebird/connection.h"
 #include "data/firebird/database_error.h"
+#include "notebatch/engine_rights.h"
 #include "notebatchtoacc/voucher_builder.h"
+#include "platform/ini_file.h"
 #include "platform/program_info.h"
 #include "platform/termination_signals.h"
 
@@ -76,6 +78,10 @@ int runTransferCommand(const std::vector<std::string>& args, const std::string& 
     try {
         const VoucherSettings settings = readVoucherSettings(settingsFolder);
         fb::Connection connection("Lodmar");
+        // The change log names the suite's user of the workstation beside
+        // the clerk the engine knows.
+        connection.setSessionValue(kSuiteUserContext,
+                                   IniFile(settingsFolder + "Vantrel.ini").readString("privite", "USERID"));
         const std::function<void()> cancelWork = signals ? cancellerOf(connection) : nullptr;
         const ScopedSignalListener cancelOnSignal(signals, cancelWork);
         // One that came before the listener finds the work cancelled here.

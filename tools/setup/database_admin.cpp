@@ -31,10 +31,7 @@ void enableForcedWrites(const std::string& connectionString, const std::string& 
     }
 }
 
-namespace {
-
-// The table a statement creates, upper case; empty for any other statement.
-std::string createdTable(const std::string& statement)
+std::string statementWords(const std::string& statement)
 {
     std::string upper;
     for (std::size_t i = 0; i < statement.size();) {
@@ -45,7 +42,15 @@ std::string createdTable(const std::string& statement)
         }
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(statement[i++])));
     }
-    std::istringstream words(upper);
+    return upper;
+}
+
+namespace {
+
+// The table a statement creates, upper case; empty for any other statement.
+std::string createdTable(const std::string& statement)
+{
+    std::istringstream words(statementWords(statement));
     std::string create, table, name;
     words >> create >> table >> name;
     if (create != "CREATE" || table != "TABLE")

@@ -15,6 +15,9 @@ namespace nb::setup {
 void enableForcedWrites(const std::string& connectionString, const std::string& user,
                         const std::string& password);
 
+// The statement upper case, its comments blanked out.
+std::string statementWords(const std::string& statement);
+
 // The tables a schema script creates, upper case, in script order.
 std::vector<std::string> tablesOfScript(std::string_view script);
 

@@ -18,6 +18,23 @@ std::int64_t parseCount(const std::string& option, const std::string& text, std:
     return n;
 }
 
+// "browse,insert" into its names; blanks around a name do not count.
+std::vector<std::string> splitList(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        std::string name = text.substr(start, comma - start);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!name.empty())
+            names.push_back(name);
+        start = comma + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 std::string processEnvironment(const std::string& name)
@@ -64,6 +81,16 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
             options.upgradeDatabase = flag();
         else if (name == "--replace")
             options.replace = flag();
+        else if (name == "--clerk") {
+            options.clerk = value();
+            if (options.clerk.empty())
+                throw UsageError("--clerk needs the clerk's user name");
+        } else if (name == "--rights")
+            options.clerkRights = splitList(value());
+        else if (name == "--remove")
+            options.removeClerk = flag();
+        else if (name == "--clerks")
+            options.listClerks = flag();
         else if (name == "--backup" || name == "--restore") {
             const std::string file = value();
             if (file.empty())
@@ -105,6 +132,14 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
         onExisting.push_back("--backup");
     if (!options.restoreFile.empty())
         onExisting.push_back("--restore");
+    if (!options.clerk.empty())
+        onExisting.push_back("--clerk");
+    if (options.listClerks)
+        onExisting.push_back("--clerks");
+    if (!options.clerk.empty() && options.clerkRights.has_value() == options.removeClerk)
+        throw UsageError("--clerk NAME needs either --rights LIST or --remove");
+    if (options.clerk.empty() && (options.clerkRights || options.removeClerk))
+        throw UsageError(std::string(options.removeClerk ? "--remove" : "--rights") + " goes with --clerk NAME");
     if (onExisting.size() > 1)
         throw UsageError(onExisting[0] + " and " + onExisting[1] + " cannot be given together");
     if (!onExisting.empty()
@@ -130,6 +165,7 @@ SetupOptions parseOptions(const std::vector<std::string>& args, const Environmen
         throw UsageError("a password is given both in ISC_PASSWORD and with --password; keep one "
                          "(ISC_PASSWORD keeps it out of the definition file)");
     options.passwordInDefinition = password.has_value();
+    options.newClerkPassword = environment("ISC_PASSWORD_NEW");
     options.password = password ? *password : environmentPassword;
     return options;
 }
@@ -141,6 +177,8 @@ std::string usageText()
            "       notebatch-setup DIR --upgrade-database [--user U] [--password P]\n"
            "       notebatch-setup DIR --backup FILE [--user U] [--password P]\n"
            "       notebatch-setup DIR --restore FILE [--replace] [--user U] [--password P]\n"
+           "       notebatch-setup DIR --clerk NAME (--rights LIST | --remove)\n"
+           "       notebatch-setup DIR --clerks\n"
            "\n"
            "Makes DIR a NoteBatch workstation folder: the connection and driver\n"
            "definitions, the rights and workstation files and the check-mark images,\n"
@@ -166,8 +204,10 @@ std::string usageText()
            "                     already in DIR\n"
            "  --upgrade-database make the database of the workstation DIR keep each note\n"
            "                     on one cashing document, as a database made by this\n"
-           "                     version does; notes already on several documents are\n"
-           "                     named and nothing is changed. Writes no file in DIR.\n"
+           "                     version does, and keep the change log NOTEBATCH_LOG with\n"
+           "                     its triggers and grants; notes already on several\n"
+           "                     documents are named and nothing is changed. Writes no\n"
+           "                     file in DIR and changes no data.\n"
            "  --backup FILE      copy the database of the workstation DIR into FILE with\n"
            "                     Firebird's gbak, consistent while others work on it;\n"
            "                     FILE is readable by its owner only\n"
@@ -175,6 +215,17 @@ std::string usageText()
            "                     backup FILE, validated with gfix -v -full first\n"
            "  --replace          let --restore replace an existing database; one that a\n"
            "                     window or a sibling program has open is never replaced\n"
+           "  --clerk NAME       make NAME a clerk of the database of the workstation DIR\n"
+           "                     with the operation rights --rights LIST (of browse,\n"
+           "                     insert,edit,post,delete,print,agree), or give the clerk\n"
+           "                     those rights instead of the ones held; the engine then\n"
+           "                     refuses the clerk everything else. Run as the\n"
+           "                     administrator (ISC_USER, ISC_PASSWORD). On a server a\n"
+           "                     missing user is created with the password in\n"
+           "                     ISC_PASSWORD_NEW, else one typed at the terminal\n"
+           "  --remove           with --clerk: take the clerk's rights and, on a server,\n"
+           "                     drop the user\n"
+           "  --clerks           list the clerks of that database with their rights\n"
            "  --help, --version  print this text, or the version, and do nothing else\n";
 }
 

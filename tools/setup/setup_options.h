@@ -48,6 +48,16 @@ struct SetupOptions {
     std::filesystem::path restoreFile;
     // ... replacing an existing one.
     bool replace = false;
+    // A clerk of the database of the workstation DIR: made, or given other
+    // rights (--rights, names of the rights file's operations), or removed.
+    std::string clerk;
+    std::optional<std::vector<std::string>> clerkRights;
+    bool removeClerk = false;
+    // List the clerks of that database with their rights.
+    bool listClerks = false;
+    // A new clerk's password on a server, from ISC_PASSWORD_NEW; empty
+    // means it is asked for at the terminal.
+    std::string newClerkPassword;
 
     // A workstation on a database that exists already only gets its files.
     bool createsDatabase() const { return database.empty() || createDatabase; }

@@ -9,7 +9,9 @@
 #include "platform/program_info.h"
 #include "setup/bench_data.h"
 #include "setup/bulk_inserter.h"
+#include "setup/change_log_install.h"
 #include "setup/check_mark_images.h"
+#include "setup/clerk_command.h"
 #include "setup/demo_data.h"
 #include "setup/demo_statements.h"
 #include "setup/database_admin.h"
@@ -77,15 +79,20 @@ void refuseExistingWorkstation(const fs::path& folder, bool force)
     }
 }
 
-std::string readSchemaScript()
+std::string readDatabaseScript(const std::string& name)
 {
-    const fs::path path = findSchemaScript();
+    const fs::path path = findDatabaseScript(name);
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     if (!file || text.str().empty())
-        throw SetupError("cannot read the schema script " + path.string());
+        throw SetupError("cannot read the database script " + path.string());
     return text.str();
+}
+
+std::string readSchemaScript()
+{
+    return readDatabaseScript("schema.sql");
 }
 
 struct Loaded {
@@ -122,6 +129,9 @@ void loadDatabase(const SetupOptions& options, const std::string& connectionStri
     }
     if (options.scale)
         writeBenchData(connection, {*options.scale, options.benchNotes, checkpoint, !options.headersOnly}, err);
+    // After the demo and benchmark data, which nobody entered: the log
+    // begins with the database's first use.
+    installChangeLog(connection, readDatabaseScript("change_log.sql"));
 }
 
 Loaded createDatabase(const SetupOptions& options, const std::string& connectionString, bool localFile,
@@ -176,11 +186,14 @@ void upgradeWorkstationDatabase(const fs::path& folder, const SetupOptions& opti
     const std::string schema = readSchemaScript();
     const NoteIndexUpgrade index = upgradeNoteIndex(connection, definition.database);
     const TableUpgrade marks = upgradeVoucherDueTable(connection, schema, definition.database);
+    const ChangeLogInstall log = installChangeLog(connection, readDatabaseScript("change_log.sql"));
     out << "The database " << definition.database
         << (index == NoteIndexUpgrade::Made ? " now keeps" : " already kept")
-        << " each note on one cashing document,\nand"
+        << " each note on one cashing document,\nit"
         << (marks == TableUpgrade::Made ? " now keeps" : " already kept")
-        << " the documents whose voucher must be built again; nothing else was changed.\n";
+        << " the documents whose voucher must be built again,\nand it"
+        << (log == ChangeLogInstall::TableMade ? " now keeps" : " keeps")
+        << " the change log NOTEBATCH_LOG, with its triggers and their grants; no data was changed.\n";
 }
 
 void writeFiles(const fs::path& folder, const SetupOptions& options, const std::string& connectionString,
@@ -287,13 +300,13 @@ void printSummary(std::ostream& out, const fs::path& folder, const SetupOptions&
 
 } // namespace
 
-fs::path findSchemaScript()
+fs::path findDatabaseScript(const std::string& name)
 {
-    const fs::path beside = fs::path(HostDir()) / "schema.sql";
+    const fs::path beside = fs::path(HostDir()) / name;
     std::error_code ec;
     if (fs::is_regular_file(beside, ec))
         return beside;
-    return NB_SOURCE_SCHEMA_SCRIPT;
+    return fs::path(NB_SOURCE_DATABASE_SCRIPTS) / name;
 }
 
 void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err, const Checkpoint& givenCheckpoint)
@@ -305,6 +318,8 @@ void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err,
         upgradeWorkstationDatabase(folder, options, out);
         return;
     }
+    if (!options.clerk.empty() || options.listClerks)
+        return runClerkCommand(folder, options, out);
     if (!options.backupFile.empty())
         return backupWorkstation(folder, options, out, checkpoint);
     if (!options.restoreFile.empty())

@@ -27,7 +27,9 @@ int runSetupCommand(const std::vector<std::string>& args, std::ostream& out, std
 // raises the error.
 void runSetup(const SetupOptions& options, std::ostream& out, std::ostream& err, const Checkpoint& checkpoint = {});
 
-// schema.sql beside the running program, else the one in the source tree.
-std::filesystem::path findSchemaScript();
+// A database script (schema.sql, change_log.sql) beside the running
+// program, else the one in the source tree.
+std::filesystem::path findDatabaseScript(const std::string& name);
+inline std::filesystem::path findSchemaScript() { return findDatabaseScript("schema.sql"); }
 
 } // namespace nb::setup

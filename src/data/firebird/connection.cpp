@@ -2,6 +2,7 @@
 
 #include "data/firebird/database_error.h"
 #include "data/firebird/lock_folder.h"
+#include "data/firebird/query.h"
 #include "platform/shown_value.h"
 
 #include <algorithm>
@@ -100,6 +101,33 @@ void Connection::attach(const ConnectionDefinition& definition)
                                                    dpb->getBufferLength(&status), dpb->getBuffer(&status)));
     } catch (const Firebird::FbException& failure) {
         raiseEngineError(failure, {});
+    }
+    applySessionValues();
+}
+
+void Connection::setSessionValue(const std::string& name, const std::string& value)
+{
+    const auto known = std::find_if(sessionValues_.begin(), sessionValues_.end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (known != sessionValues_.end())
+        known->second = value;
+    else
+        sessionValues_.emplace_back(name, value);
+    if (connected())
+        applySessionValues();
+}
+
+void Connection::applySessionValues()
+{
+    if (sessionValues_.empty())
+        return;
+    Query setting(*this, "SessionContext",
+                  "select rdb$set_context('USER_SESSION', :NAME, :VALUE) from rdb$database");
+    for (const auto& [name, value] : sessionValues_) {
+        setting.setParam("NAME", name);
+        setting.setParam("VALUE", value);
+        setting.open();
+        setting.close();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nb::fb {
@@ -86,6 +87,11 @@ public:
     // attaches anew. True when it did.
     bool letGoIfLost(const DatabaseError& failure) noexcept;
 
+    // A variable of the engine's USER_SESSION context, set now when
+    // connected and again on every later attachment: the database's
+    // triggers read who the programs work for from it.
+    void setSessionValue(const std::string& name, const std::string& value);
+
     void addClient(ConnectionClient* client);
     void removeClient(ConnectionClient* client) noexcept;
 
@@ -93,6 +99,7 @@ private:
     void attach(const ConnectionDefinition& definition);
     Ref<Firebird::ITransaction> beginTransaction(TransIsolation isolation, bool readOnly = false);
     void endRetainedTransaction() noexcept;
+    void applySessionValues();
 
     std::string definitionName_;
     bool definitionGiven_ = false;
@@ -104,6 +111,7 @@ private:
     // that cursors opened in it stay readable; it ends at the next start.
     Ref<Firebird::ITransaction> retained_;
     std::vector<ConnectionClient*> clients_;
+    std::vector<std::pair<std::string, std::string>> sessionValues_;
 };
 
 // An explicit transaction for one block of work: rolled back when the block

@@ -13,7 +13,7 @@ namespace {
 
 // Codes that tell the caller what to do; any of them anywhere in the status
 // vector decides, since the engine often puts a generic code first.
-constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 13> kErrorKinds{{
+constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 15> kErrorKinds{{
     {isc_deadlock, DatabaseErrorKind::UpdateConflict},
     {isc_update_conflict, DatabaseErrorKind::UpdateConflict},
     {isc_lock_conflict, DatabaseErrorKind::UpdateConflict},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<std::intptr_t, DatabaseErrorKind>, 13> kErrorKind
     {isc_unique_key_violation, DatabaseErrorKind::UniqueViolation},
     {isc_no_dup, DatabaseErrorKind::UniqueViolation},
     {isc_foreign_key, DatabaseErrorKind::ForeignKeyViolation},
+    {isc_no_priv, DatabaseErrorKind::NotPermitted},
+    {isc_login, DatabaseErrorKind::LoginRefused},
     {isc_network_error, DatabaseErrorKind::ConnectionLost},
     {isc_net_read_err, DatabaseErrorKind::ConnectionLost},
     {isc_net_write_err, DatabaseErrorKind::ConnectionLost},
@@ -119,6 +121,10 @@ std::string_view clerkLeadOf(const std::intptr_t* statusVector, DatabaseErrorKin
         forEachErrorCode(statusVector, [&](std::intptr_t code) { login = login || code == isc_login_error; });
         return login ? kServerUnreachableText : kConnectionLostText;
     }
+    case DatabaseErrorKind::NotPermitted:
+        return kNotPermittedText;
+    case DatabaseErrorKind::LoginRefused:
+        return kLoginRefusedText;
     default:
         return {};
     }

@@ -15,6 +15,8 @@ enum class DatabaseErrorKind {
     ForeignKeyViolation,
     ConnectionLost,
     DiskFull,          // the database, or the engine's temporary space, cannot grow
+    NotPermitted,      // the engine does not grant the user this statement's privilege
+    LoginRefused,      // the user name or the password is wrong
 };
 
 // A failure of the database or of its connection settings.
@@ -34,6 +36,7 @@ public:
     bool isUpdateConflict() const noexcept { return kind_ == DatabaseErrorKind::UpdateConflict; }
     bool isUniqueViolation() const noexcept { return kind_ == DatabaseErrorKind::UniqueViolation; }
     bool isDiskFull() const noexcept { return kind_ == DatabaseErrorKind::DiskFull; }
+    bool isNotPermitted() const noexcept { return kind_ == DatabaseErrorKind::NotPermitted; }
 
 private:
     std::intptr_t engineCode_ = 0;
@@ -47,6 +50,10 @@ std::string withContext(std::string_view context, std::string_view text);
 // What the clerk reads before the engine's own words when the disk is full,
 // and when the database cannot be reached.
 inline constexpr const char* kDiskFullText = "磁碟已滿，資料庫無法寫入，這個動作沒有完成。請騰出磁碟空間後再試一次。";
+inline constexpr const char* kNotPermittedText =
+    "資料庫未授權您的帳號做這件事（權限不足），這個動作沒有完成。需要時請洽系統管理員。";
+inline constexpr const char* kLoginRefusedText =
+    "資料庫拒絕登入：使用者名稱或密碼不正確。請確認連線定義的使用者，以及您自己的密碼（ISC_PASSWORD）。";
 inline constexpr const char* kConnectionLostText =
     "與資料庫的連線中斷或連不上（伺服器可能正在重新啟動），這個動作沒有完成。請稍後再試一次。";
 // ... and when a server refuses a login while it shuts down or starts.

@@ -29,11 +29,38 @@ bool holdsCode(std::string_view piece)
 
 } // namespace
 
+namespace {
+
+// The terminator a "SET TERM x ;" piece sets, as isql takes it; empty for
+// any other piece.
+std::string terminatorSetBy(std::string_view piece)
+{
+    std::string words;
+    for (char c : piece)
+        words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto first = words.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || words.compare(first, 8, "SET TERM") != 0)
+        return {};
+    std::string_view rest = piece.substr(first + 8);
+    const auto begin = rest.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return {};
+    const auto end = rest.find_first_of(" \t\r\n", begin);
+    return std::string(rest.substr(begin, end == std::string_view::npos ? end : end - begin));
+}
+
+} // namespace
+
 std::vector<std::string> splitScript(std::string_view script)
 {
     std::vector<std::string> statements;
+    // Bodies of triggers and procedures hold ';': as in isql, "SET TERM"
+    // names another terminator around them.
+    std::string terminator = ";";
     const auto keep = [&](std::string_view piece) {
-        if (holdsCode(piece))
+        if (std::string next = terminatorSetBy(piece); !next.empty())
+            terminator = std::move(next);
+        else if (holdsCode(piece))
             statements.emplace_back(piece);
     };
     std::size_t start = 0;
@@ -41,9 +68,12 @@ std::vector<std::string> splitScript(std::string_view script)
     while (i < script.size()) {
         if (opensLiteralOrComment(script, i)) {
             i = endOfLiteralOrComment(script, i);
-        } else if (script[i] == ';') {
-            keep(script.substr(start, i - start));
-            start = ++i;
+        } else if (script.compare(i, terminator.size(), terminator) == 0) {
+            const std::size_t end = i;
+            // Past this terminator, before the piece may name another.
+            i += terminator.size();
+            keep(script.substr(start, end - start));
+            start = i;
         } else {
             ++i;
         }
@@ -106,13 +136,27 @@ void dropDatabase(const std::string& connectionString, const std::string& user, 
     }
 }
 
-bool hasTable(Connection& connection, const std::string& name)
+namespace {
+
+bool hasObject(Connection& connection, const char* systemTable, const char* nameColumn, const std::string& name)
 {
-    Query query(connection, "Tables");
-    query.addLine("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME");
+    Query query(connection, "Objects");
+    query.addLine(std::string("select count(*) from ") + systemTable + " where " + nameColumn + " = :NAME");
     query.setParam("NAME", name);
     query.open();
     return query.field(0).asInteger() > 0;
+}
+
+} // namespace
+
+bool hasTable(Connection& connection, const std::string& name)
+{
+    return hasObject(connection, "RDB$RELATIONS", "RDB$RELATION_NAME", name);
+}
+
+bool hasProcedure(Connection& connection, const std::string& name)
+{
+    return hasObject(connection, "RDB$PROCEDURES", "RDB$PROCEDURE_NAME", name);
 }
 
 } // namespace nb::fb

@@ -8,8 +8,9 @@
 
 namespace nb::fb {
 
-// The statements of a script: split at each ';' outside quotes and comments;
-// pieces holding nothing but blanks and comments are dropped.
+// The statements of a script: split at each ';' outside quotes and comments,
+// or at the terminator a "SET TERM" piece names, as isql splits; pieces
+// holding nothing but blanks and comments are dropped.
 std::vector<std::string> splitScript(std::string_view script);
 
 // Runs the statements of `script` one by one, each taking effect when it
@@ -30,5 +31,6 @@ void dropDatabase(const std::string& connectionString, const std::string& user, 
 // Whether the connected database has the table `name` (upper case, as the
 // engine keeps unquoted names).
 bool hasTable(Connection& connection, const std::string& name);
+bool hasProcedure(Connection& connection, const std::string& name);
 
 } // namespace nb::fb

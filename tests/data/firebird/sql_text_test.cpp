@@ -55,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"-- a comment; still a comment\ncreate table A (X integer)",
                    {"-- a comment; still a comment\ncreate table A (X integer)"}},
         ScriptCase{"/* one; */ select 1 from RDB$DATABASE; -- trailing\n", {"/* one; */ select 1 from RDB$DATABASE"}},
-        ScriptCase{";;  \n;", {}}));
+        ScriptCase{";;  \n;", {}},
+        // Around a trigger's body, as isql reads it.
+        ScriptCase{"create table A (X integer);\nSET TERM ^ ;\ncreate trigger T for A as begin x = 1; end^\n"
+                   "set term ;^\ndrop table A;",
+                   {"create table A (X integer)", "\ncreate trigger T for A as begin x = 1; end",
+                    "\ndrop table A"}},
+        ScriptCase{"set term !! ;\nselect ';' from R!!", {"\nselect ';' from R"}}));
 
 } // namespace
 } // namespace nb::fb
