@@ -163,7 +163,8 @@ TEST_F(FullDiskTest, TheSaveAndTheVoucherFailWholeSayingSoAndSucceedOnceSpaceIsF
     EXPECT_EQ(ui.last().rfind("warning: 交易失敗..!\n", 0), 0u) << ui.last();
     EXPECT_TRUE(saysDiskFull(ui.last())) << ui.last();
     EXPECT_EQ(stored(), before) << "nothing of the new document";
-    const std::string number = header("MASTERBILLID");
+    // The clerk is still at the new document, every tick kept.
+    EXPECT_EQ(header("TOTAL_COUNT"), std::to_string(kNotes));
 
     // Building the voucher of the stored document.
     std::string said;
@@ -175,10 +176,10 @@ TEST_F(FullDiskTest, TheSaveAndTheVoucherFailWholeSayingSoAndSucceedOnceSpaceIsF
     // restart; the window goes on.
     disk.release();
     ui.log.clear();
-    window->toolButton("dbSBtnEdit")->click();
     QTest::keyClick(window.get(), Qt::Key_F8);
     EXPECT_TRUE(ui.log.empty()) << ui.last();
-    EXPECT_EQ(header("MASTERBILLID"), number);
+    const std::string number = header("MASTERBILLID");
+    EXPECT_EQ(number.find("xxxx"), std::string::npos) << number;
     EXPECT_EQ(stored(), "2/20000/0");
     EXPECT_EQ(buildVoucher(said), voucher::kTransferDone) << said;
     EXPECT_EQ(stored(), "2/20000/10001");

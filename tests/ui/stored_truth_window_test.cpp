@@ -370,7 +370,7 @@ TEST_F(StoredTruthTest, AnUpgradeWhileTheWindowIsOpenKeepsTheMarksOfVouchersOwed
     clickCell(rowOf("N2"), "CHECKED");
     press(Qt::Key_F8);
     EXPECT_TRUE(logged("warning: 此資料庫無法記錄需重新拋轉的傳票：修改過的兌現單，其傳票與單據不符時不會標示。\n"
-                       "請系統管理員執行 notebatch-setup --upgrade-database。"));
+                       "請系統管理員升級資料庫。"));
     ws.sql("create table NOTEBATCH_VOUCHER_DUE (MASTERBILLID varchar(20) not null primary key, DUE_SINCE timestamp)");
 
     press(Qt::Key_F7);

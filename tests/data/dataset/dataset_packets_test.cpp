@@ -225,14 +225,20 @@ TEST_F(Packets, LocatingByTheKeyFetchesOnlyUpToIt)
     EXPECT_TRUE(ds.allRowsFetched()) << "another field can match anywhere";
 }
 
-TEST_F(Packets, RefreshReadsAgainUpToTheCursor)
+class LongerPackets : public Packets {
+protected:
+    LongerPackets() : Packets(20) {}
+};
+
+TEST_F(LongerPackets, RefreshReadsAgainUpToTheCursorsRecord)
 {
     ds.open();
     ds.moveBy(4);
     ds.refresh();
     EXPECT_EQ(ds.recNo(), 5);
-    EXPECT_EQ(source.windows.back().limit, 6u) << "the cursor's row and one to tell whether it is the last";
-    EXPECT_EQ(ds.loadedRecordCount(), 6u);
+    EXPECT_EQ(ds.fieldByName("ID").asString(), "05");
+    // Through the record's key, and a packet past it should it be gone.
+    EXPECT_LE(ds.loadedRecordCount(), 8u);
 }
 
 TEST_F(Packets, AFailedPacketLeavesTheSetWhereItWas)
